@@ -1,0 +1,59 @@
+# One-command set-up for a fresh Debian machine: `make run` and `make test`
+# install whatever is missing, build, and then start the board or run every
+# test suite.
+
+BUILD_DIR   ?= build
+BUILD_TYPE  ?= RelWithDebInfo
+SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Debian packages the project needs to build, test and run.
+APT_PACKAGES := build-essential cmake pkg-config \
+	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
+	xvfb xauth dbus dbus-x11 fonts-noto-cjk
+# Only installed when no Node.js is on the machine yet.
+NODE_PACKAGES := nodejs npm
+# The benchmarks compare against Debian's Chromium.
+BENCH_PACKAGES := chromium
+
+.PHONY: all deps apt-deps node-deps build test run bench clean
+
+all: build
+
+deps: apt-deps node-deps
+
+apt-deps:
+	@missing=""; \
+	for p in $(APT_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || missing="$$missing $(NODE_PACKAGES)"; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+node-deps: apt-deps
+	@if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then \
+	  npm ci --no-audit --no-fund; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD_DIR) -j$$(nproc)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+
+run: build
+	./$(BUILD_DIR)/bin/dasompan
+
+bench: build
+	@missing=""; for p in $(BENCH_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
+	cmake --build $(BUILD_DIR) --target dasompan_bench_save -j$$(nproc)
+	bench/run.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

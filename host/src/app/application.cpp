@@ -1,0 +1,211 @@
+#include "app/application.h"
+
+#include "app/window_request.h"
+#include "commands/backup_export.h"
+#include "commands/command_call.h"
+#include "grant/access_grant.h"
+#include "grant/private_origin.h"
+
+#include <thread>
+#include <utility>
+#include <variant>
+
+namespace dasompan::app {
+
+using nlohmann::json;
+
+backend::WindowSpec main_window_spec() {
+  backend::WindowSpec spec;
+  spec.label = "main";
+  spec.url = grant::private_address("/index.html");
+  spec.title = "아라칸 RUZU";
+  spec.width = 1600;
+  spec.height = 950;
+  spec.min_width = 900;
+  spec.min_height = 600;
+  spec.decorated = false;
+  spec.visible = true;
+  spec.focused = true;
+  spec.background = "#5d4037";
+  spec.granted = true;
+  return spec;
+}
+
+void answer(const backend::Reply& reply, const commands::Outcome& outcome) {
+  if (outcome.ok) reply(true, outcome.value.dump());
+  else reply(false, outcome.error);
+}
+
+Application::Application(backend::Backend& backend, const assets::AssetTable& assets,
+                         std::filesystem::path settings_folder)
+    : backend_(backend), assets_(assets), settings_(std::move(settings_folder)) {}
+
+void Application::on_first_start() { backend_.create_window(main_window_spec()); }
+
+void Application::on_second_start() {
+  // Only bring the board back; its size, place and full-screen state stay.
+  backend::Window* board = backend_.find_window("main");
+  if (board == nullptr) return;
+  board->unminimize();
+  board->focus();
+}
+
+void Application::serve(std::string_view path, int& status, std::string& media_type, std::string& body) {
+  assets::AssetResponse response = assets_.serve(path);
+  status = response.status;
+  media_type = std::move(response.media_type);
+  body = std::move(response.body);
+}
+
+void Application::on_call(backend::Window& sender, std::string_view message, backend::Reply reply) {
+  const json call = json::parse(message, nullptr, false);
+  if (call.is_discarded() || !call.is_object() || !call.contains("op") || !call.at("op").is_string()) {
+    reply(false, "malformed call");
+    return;
+  }
+  const std::string op = call.at("op").get<std::string>();
+  const json args = call.contains("args") && call.at("args").is_object() ? call.at("args") : json::object();
+
+  // A host command is granted by its own name; everything else by its operation.
+  std::string operation = op;
+  if (op == "command") {
+    operation = args.contains("command") && args.at("command").is_string() ? args.at("command").get<std::string>()
+                                                                             : std::string();
+  }
+  const grant::Verdict verdict = grant::check_access(sender.label(), sender.document_uri(), operation);
+  if (verdict != grant::Verdict::Allowed) {
+    reply(false, grant::refusal_text(verdict, operation.empty() ? op : operation));
+    return;
+  }
+
+  if (op == "command") {
+    run_command(sender, args, reply);
+  } else if (op == "event.emit" || op == "event.emit_to") {
+    emit_event(op, args, reply);
+  } else if (op == "dialog.message") {
+    const json& text = args.contains("message") ? args.at("message") : json();
+    backend_.message_box(&sender, text.is_string() ? text.get<std::string>() : text.dump());
+    reply(true, "null");
+  } else if (op == "dialog.confirm") {
+    const json& text = args.contains("message") ? args.at("message") : json();
+    backend_.confirm_box(&sender, text.is_string() ? text.get<std::string>() : text.dump(),
+                         [reply](bool yes) { reply(true, yes ? "true" : "false"); });
+  } else {
+    run_window_operation(sender, op, args, reply);
+  }
+}
+
+void Application::run_command(backend::Window&, const json& args, const backend::Reply& reply) {
+  const std::string name = args.at("command").get<std::string>();
+  const json command_args = args.contains("args") ? args.at("args") : json::object();
+  auto parsed = commands::parse_command_call(name, command_args);
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    reply(false, *error);
+    return;
+  }
+  commands::CommandCall& call = std::get<commands::CommandCall>(parsed);
+  switch (call.command) {
+    case commands::Command::SettingsLoad:
+      answer(reply, settings_.load());
+      return;
+    case commands::Command::SettingsSave:
+      answer(reply, settings_.save(call.content));
+      return;
+    case commands::Command::BackupSave:
+      export_backup(std::move(call.content), std::move(call.default_name), reply);
+      return;
+  }
+}
+
+void Application::export_backup(std::string content, std::string proposed_name, backend::Reply reply) {
+  backend::SaveDialogSpec dialog{"백업파일 저장", std::move(proposed_name), "JSON 백업 파일", "*.json"};
+  backend_.save_dialog(dialog, [this, content = std::move(content),
+                                reply = std::move(reply)](std::optional<std::filesystem::path> chosen) mutable {
+    if (!chosen) {
+      answer(reply, commands::backup_canceled());
+      return;
+    }
+    // A large board is written off the event loop, so every window keeps
+    // reacting; the answer goes back on the event loop's thread.
+    std::thread([this, path = std::move(*chosen), content = std::move(content), reply = std::move(reply)] {
+      commands::Outcome outcome = commands::write_backup(path, content);
+      backend_.post_to_main([reply, outcome = std::move(outcome)] { answer(reply, outcome); });
+    }).detach();
+  });
+}
+
+void Application::emit_event(std::string_view op, const json& args, const backend::Reply& reply) {
+  if (!args.contains("event") || !args.at("event").is_string() || args.at("event").get<std::string>().empty()) {
+    reply(false, "an event needs a name");
+    return;
+  }
+  const std::string event = args.at("event").get<std::string>();
+  const std::string payload = (args.contains("payload") ? args.at("payload") : json()).dump();
+
+  if (op == "event.emit_to") {
+    if (!args.contains("label") || !args.at("label").is_string()) {
+      reply(false, "an event to one window needs its label");
+      return;
+    }
+    backend::Window* target = backend_.find_window(args.at("label").get<std::string>());
+    if (target != nullptr && grant::is_granted_window(target->label())) target->push_event(event, payload);
+  } else {
+    for (backend::Window* window : backend_.windows()) {
+      if (grant::is_granted_window(window->label())) window->push_event(event, payload);
+    }
+  }
+  reply(true, "null");
+}
+
+void Application::run_window_operation(backend::Window& sender, std::string_view op, const json& args,
+                                       const backend::Reply& reply) {
+  if (op == "window.create") {
+    auto request = window_spec_from_request(sender.document_uri(), args);
+    if (auto* error = std::get_if<std::string>(&request)) {
+      reply(false, *error);
+      return;
+    }
+    const backend::WindowSpec& spec = std::get<backend::WindowSpec>(request);
+    if (backend_.find_window(spec.label) != nullptr) {
+      reply(false, "a window labelled " + spec.label + " is already open");
+      return;
+    }
+    if (backend_.create_window(spec) == nullptr) reply(false, "the window could not be created");
+    else reply(true, "null");
+    return;
+  }
+
+  // Operations act on the calling window unless they name another one.
+  backend::Window* target = &sender;
+  if (args.contains("label") && args.at("label").is_string()) {
+    target = backend_.find_window(args.at("label").get<std::string>());
+  }
+  if (op == "window.lookup") {
+    reply(true, target != nullptr ? "true" : "false");
+    return;
+  }
+  if (target == nullptr) {
+    reply(false, "window not found");
+    return;
+  }
+
+  backend::Window& window = *target;
+  json result = nullptr;
+  if (op == "window.minimize") window.minimize();
+  else if (op == "window.toggle_maximize") window.toggle_maximize();
+  else if (op == "window.close") window.close();
+  else if (op == "window.show") window.show();
+  else if (op == "window.set_focus") window.focus();
+  else if (op == "window.start_dragging") window.start_dragging();
+  else if (op == "window.is_maximized") result = window.is_maximized();
+  else if (op == "window.scale_factor") result = window.scale_factor();
+  else if (op == "window.outer_position") result = {{"x", window.outer_position().x}, {"y", window.outer_position().y}};
+  else if (op == "window.outer_size") result = {{"width", window.outer_size().width}, {"height", window.outer_size().height}};
+  else {
+    reply(false, std::string(op) + " not allowed");
+    return;
+  }
+  reply(true, result.dump());
+}
+
+}  // namespace dasompan::app

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "assets/asset_table.h"
+#include "backend/backend.h"
+#include "commands/outcome.h"
+#include "commands/settings_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dasompan::app {
+
+inline constexpr std::string_view kApplicationId = "kr.varnelo.board";
+
+// The fixed configuration of the board window.
+backend::WindowSpec main_window_spec();
+
+// The host's own decisions, above the platform: which window opens at start,
+// what a second start does, how the private origin is served, and what a
+// document's call may do.
+class Application : public backend::Delegate {
+ public:
+  Application(backend::Backend& backend, const assets::AssetTable& assets, std::filesystem::path settings_folder);
+
+  void on_first_start() override;
+  void on_second_start() override;
+  void serve(std::string_view path, int& status, std::string& media_type, std::string& body) override;
+  void on_call(backend::Window& sender, std::string_view message, backend::Reply reply) override;
+
+ private:
+  void run_command(backend::Window& sender, const nlohmann::json& args, const backend::Reply& reply);
+  void export_backup(std::string content, std::string proposed_name, backend::Reply reply);
+  void run_window_operation(backend::Window& sender, std::string_view op, const nlohmann::json& args,
+                            const backend::Reply& reply);
+  void emit_event(std::string_view op, const nlohmann::json& args, const backend::Reply& reply);
+
+  backend::Backend& backend_;
+  const assets::AssetTable& assets_;
+  commands::SettingsStore settings_;
+};
+
+// Sends an outcome through a reply: JSON text on success, the error text otherwise.
+void answer(const backend::Reply& reply, const commands::Outcome& outcome);
+
+}  // namespace dasompan::app

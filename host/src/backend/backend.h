@@ -1,0 +1,136 @@
+#pragma once
+
+// The platform layer: windows with a web view, their operations, native
+// dialogs and the event loop. Everything above it (the application, the
+// commands, the grant, the asset table) is written against this interface
+// only; each platform provides one implementation (gtk/ on Linux).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dasompan::backend {
+
+struct WindowSpec {
+  std::string label;
+  std::string url;  // absolute address
+  std::string title;
+  int width = 800;   // inner size, logical pixels
+  int height = 600;
+  std::optional<int> x;  // outer position, logical pixels; unset: the window system decides
+  std::optional<int> y;
+  int min_width = 0;
+  int min_height = 0;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool always_on_top = false;
+  bool visible = true;
+  bool focused = true;
+  std::string background;  // "#rrggbb" or "#rgb"; empty: the platform's default
+  // Granted windows get the scripting interface and may only show documents
+  // of the private origin; other windows get no channel to the host at all.
+  bool granted = false;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual const std::string& label() const = 0;
+  // The address of the document in the window's top frame.
+  virtual std::string document_uri() const = 0;
+
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void toggle_maximize() = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_visible() const = 0;
+  virtual void close() = 0;
+  virtual void show() = 0;
+  // Raises the window and gives it the keyboard focus.
+  virtual void focus() = 0;
+  // Starts moving the window with the pointer from the press in progress.
+  virtual void start_dragging() = 0;
+
+  // Outer bounds in physical pixels, and physical pixels per logical pixel.
+  virtual Point outer_position() const = 0;
+  virtual Size outer_size() const = 0;
+  virtual double scale_factor() const = 0;
+
+  // Delivers an application event to a granted document's scripting interface.
+  virtual void push_event(std::string_view event, std::string_view payload_json) = 0;
+
+  // Runs an async function body in the document's own script world and
+  // answers its result as JSON text, or the error. For tools that drive the
+  // board from outside (tests, benchmarks); documents never reach it.
+  virtual void evaluate(std::string body, std::function<void(bool ok, std::string result)> done) = 0;
+};
+
+// The answer to a document's call: ok with JSON text, or an error text.
+using Reply = std::function<void(bool ok, std::string json_or_error)>;
+
+struct SaveDialogSpec {
+  std::string title;
+  std::string proposed_name;
+  std::string filter_name;
+  std::string filter_pattern;  // "*.json"
+};
+
+// What the backend asks of the application above it.
+class Delegate {
+ public:
+  virtual ~Delegate() = default;
+  virtual void on_first_start() = 0;
+  virtual void on_second_start() = 0;
+  // A request for the private origin; `path` may carry a query string.
+  virtual void serve(std::string_view path, int& status, std::string& media_type, std::string& body) = 0;
+  // A call from a granted window's document; `message` is the JSON text
+  // {"op": ..., "args": {...}} exactly as the document sent it.
+  virtual void on_call(Window& sender, std::string_view message, Reply reply) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Runs the application: single-instance guard, event loop. Answers the
+  // process's exit code.
+  virtual int run(Delegate& delegate, int argc, char** argv) = 0;
+
+  // Creates a window with a web view; answers nothing when the label is taken
+  // or the platform refuses.
+  virtual Window* create_window(const WindowSpec& spec) = 0;
+  virtual Window* find_window(std::string_view label) = 0;
+  virtual std::vector<Window*> windows() = 0;
+
+  // A message box that never blocks the calling document.
+  virtual void message_box(Window* parent, std::string text) = 0;
+  virtual void confirm_box(Window* parent, std::string text, std::function<void(bool)> answer) = 0;
+  // A non-modal save dialog without owner; answers the chosen path, or
+  // nothing when cancelled.
+  virtual void save_dialog(const SaveDialogSpec& spec,
+                           std::function<void(std::optional<std::filesystem::path>)> chosen) = 0;
+
+  // Runs `task` on the event loop's thread; callable from any thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+
+  // The per-user application data folder (not yet joined with the identifier).
+  virtual std::filesystem::path user_data_folder() const = 0;
+};
+
+}  // namespace dasompan::backend

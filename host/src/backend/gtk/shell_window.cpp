@@ -1,0 +1,394 @@
+#include "backend/gtk/shell_window.h"
+
+#include "backend/gtk/gtk_backend.h"
+#include "grant/private_origin.h"
+#include "shell_scripts.h"
+
+#include <nlohmann/json.hpp>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <memory>
+#include <utility>
+
+namespace dasompan::backend::gtk {
+namespace {
+
+constexpr const char* kRelayWorld = "dasompan-relay";
+constexpr const char* kChannel = "dasompanHost";
+// Width of the band along the edges of a frameless window that resizes it.
+constexpr int kResizeBorder = 5;
+
+// Holds a document's pending call until the host answers it. A call that is
+// dropped without an answer is rejected, so no promise in the page hangs.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>::share(context)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    if (!answered_) webkit_script_message_reply_return_error_message(reply_, "the host dropped the call");
+    webkit_script_message_reply_unref(reply_);
+  }
+
+  void answer(bool ok, const std::string& text) {
+    if (answered_) return;
+    answered_ = true;
+    if (ok) {
+      GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply_, value.get());
+    } else {
+      webkit_script_message_reply_return_error_message(reply_, text.c_str());
+    }
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+  bool answered_ = false;
+};
+
+bool parse_colour(const std::string& text, GdkRGBA& colour) {
+  return !text.empty() && gdk_rgba_parse(&colour, text.c_str());
+}
+
+std::string page_api_for(const std::string& label) {
+  std::string script(kPageApiScript);
+  const std::string placeholder = "__DASOMPAN_WINDOW_LABEL__";
+  const std::size_t at = script.find(placeholder);
+  if (at != std::string::npos) script.replace(at, placeholder.size(), nlohmann::json(label).dump());
+  return script;
+}
+
+guint32 server_time(GtkWindow* window) {
+  // Focus stealing prevention wants a real timestamp; the event loop has no
+  // current event when the request comes from a document or a second start.
+  const guint32 now = gtk_get_current_event_time();
+  if (now != GDK_CURRENT_TIME) return now;
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window)) return gdk_x11_get_server_time(gdk_window);
+#else
+  (void)window;
+#endif
+  return GDK_CURRENT_TIME;
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const WindowSpec& spec)
+    : backend_(backend),
+      label_(spec.label),
+      granted_(spec.granted),
+      resizable_frameless_(spec.resizable && !spec.decorated),
+      always_on_top_(spec.always_on_top) {
+  window_ = GTK_WINDOW(gtk_application_window_new(application));
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_default_size(window_, spec.width, spec.height);
+  gtk_window_set_decorated(window_, spec.decorated);
+  gtk_window_set_resizable(window_, spec.resizable);
+  gtk_window_set_keep_above(window_, spec.always_on_top);
+  if (!spec.maximizable) gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (spec.min_width > 0 || spec.min_height > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = spec.min_width;
+    geometry.min_height = spec.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.x && spec.y) gtk_window_move(window_, *spec.x, *spec.y);
+  apply_background(spec.background);
+
+  view_ = make_web_view(make_content_manager());
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  webkit_web_view_load_uri(view_, spec.url.c_str());
+
+  if (spec.visible) {
+    gtk_widget_show(GTK_WIDGET(window_));
+    if (spec.focused) gtk_window_present_with_time(window_, server_time(window_));
+  } else {
+    gtk_widget_realize(GTK_WIDGET(window_));
+  }
+}
+
+ShellWindow::~ShellWindow() {
+  if (last_press_ != nullptr) gdk_event_free(reinterpret_cast<GdkEvent*>(last_press_));
+}
+
+WebKitUserContentManager* ShellWindow::make_content_manager() {
+  // Every window has a content manager of its own, so a call always tells
+  // which window it came from; windows outside the grant get no channel.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (!granted_) return content;
+
+  const std::string page_api = page_api_for(label_);
+  WebKitUserScript* api = webkit_user_script_new(page_api.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* relay =
+      webkit_user_script_new_for_world(kRelayScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, nullptr, nullptr);
+  // The relay listens before the page's interface can send anything.
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_content_manager_add_script(content, api);
+  webkit_user_script_unref(relay);
+  webkit_user_script_unref(api);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, kRelayWorld);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
+                   G_CALLBACK(on_call), this);
+  return content;
+}
+
+WebKitWebView* ShellWindow::make_web_view(WebKitUserContentManager* content) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_fullscreen(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.web_context(),
+                                            "user-content-manager", content, "settings", settings,
+                                            "website-policies", policies, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+  g_object_unref(content);  // the view keeps its own reference
+
+  GdkRGBA colour;
+  if (parse_colour("#5d4037", colour)) webkit_web_view_set_background_color(view, &colour);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  return view;
+}
+
+void ShellWindow::apply_background(const std::string& colour_text) {
+  GdkRGBA colour;
+  if (!parse_colour(colour_text, colour)) return;
+  const std::string name = "dasompan-window-" + label_;
+  gtk_widget_set_name(GTK_WIDGET(window_), name.c_str());
+  GObjectPtr<GtkCssProvider> provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  GCharPtr css(gdk_rgba_to_string(&colour));
+  const std::string rule = "#" + name + " { background-color: " + css.get() + "; }";
+  gtk_css_provider_load_from_data(provider.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                 GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  if (view_ != nullptr) webkit_web_view_set_background_color(view_, &colour);
+}
+
+std::string ShellWindow::document_uri() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri != nullptr ? uri : "";
+}
+
+void ShellWindow::minimize() { gtk_window_iconify(window_); }
+
+void ShellWindow::unminimize() { gtk_window_deiconify(window_); }
+
+void ShellWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+  else gtk_window_maximize(window_);
+}
+
+bool ShellWindow::is_maximized() const { return gtk_window_is_maximized(window_); }
+
+bool ShellWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+
+void ShellWindow::close() { gtk_window_close(window_); }
+
+void ShellWindow::show() { gtk_widget_show(GTK_WIDGET(window_)); }
+
+void ShellWindow::focus() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_present_with_time(window_, server_time(window_));
+}
+
+void ShellWindow::start_dragging() {
+  if (last_press_ == nullptr) return;
+  gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_->button), static_cast<gint>(last_press_->x_root),
+                             static_cast<gint>(last_press_->y_root), last_press_->time);
+}
+
+Point ShellWindow::outer_position() const {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk_window != nullptr) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return {frame.x * scale, frame.y * scale};
+  }
+  int x = 0, y = 0;
+  gtk_window_get_position(window_, &x, &y);
+  return {x * scale, y * scale};
+}
+
+Size ShellWindow::outer_size() const {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk_window != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    return {frame.width * scale, frame.height * scale};
+  }
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  return {width * scale, height * scale};
+}
+
+double ShellWindow::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+
+void ShellWindow::push_event(std::string_view event, std::string_view payload_json) {
+  if (!granted_) return;
+  const std::string message = "{\"event\":" + nlohmann::json(std::string(event)).dump() +
+                              ",\"payload\":" + std::string(payload_json) + "}";
+  const std::string script = "window.__dasompanPush(" + nlohmann::json(message).dump() + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kRelayWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void ShellWindow::evaluate(std::string body, std::function<void(bool ok, std::string result)> done) {
+  struct Call {
+    GObjectPtr<WebKitWebView> view;
+    std::function<void(bool, std::string)> done;
+  };
+  auto* call = new Call{GObjectPtr<WebKitWebView>::share(view_), std::move(done)};
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        ErrorPtr error;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out());
+        if (value == nullptr) {
+          call->done(false, error.message());
+          return;
+        }
+        GObjectPtr<JSCValue> owned = GObjectPtr<JSCValue>::adopt(value);
+        if (jsc_value_is_undefined(value)) {
+          call->done(true, "null");
+          return;
+        }
+        GCharPtr json(jsc_value_to_json(value, 0));
+        call->done(true, json.get());
+      },
+      call);
+}
+
+gboolean ShellWindow::on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                              gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  if (!jsc_value_is_string(value)) {
+    pending->answer(false, "malformed call");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  window->backend_.delegate().on_call(*window, text.get(),
+                                      [pending](bool ok, std::string result) { pending->answer(ok, result); });
+  return TRUE;
+}
+
+gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window->granted_) return FALSE;
+
+  // A granted window never leaves the board's own documents: an outside page
+  // in it would inherit the window's right to call the host.
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view address = uri != nullptr ? uri : "";
+  if (grant::is_private_origin(address) || address == "about:blank" || address == "about:srcdoc") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* ShellWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // window.open opens nothing; web pages open through the bridge only
+}
+
+bool ShellWindow::resize_edge_at(double x, double y, GdkWindowEdge& edge) const {
+  if (!resizable_frameless_ || gtk_window_is_maximized(window_)) return false;
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
+  const bool left = x < kResizeBorder, right = x >= width - kResizeBorder;
+  const bool top = y < kResizeBorder, bottom = y >= height - kResizeBorder;
+  if (top && left) edge = GDK_WINDOW_EDGE_NORTH_WEST;
+  else if (top && right) edge = GDK_WINDOW_EDGE_NORTH_EAST;
+  else if (bottom && left) edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+  else if (bottom && right) edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+  else if (top) edge = GDK_WINDOW_EDGE_NORTH;
+  else if (bottom) edge = GDK_WINDOW_EDGE_SOUTH;
+  else if (left) edge = GDK_WINDOW_EDGE_WEST;
+  else if (right) edge = GDK_WINDOW_EDGE_EAST;
+  else return false;
+  return true;
+}
+
+gboolean ShellWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  // A frameless window has no border to grab, so the outermost pixels of the
+  // web view resize it.
+  GdkWindowEdge edge;
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY &&
+      window->resize_edge_at(event->x, event->y, edge)) {
+    gtk_window_begin_resize_drag(window->window_, edge, static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+  }
+  // Remembered for a drag that the document asks for in answer to this press.
+  if (window->last_press_ != nullptr) gdk_event_free(reinterpret_cast<GdkEvent*>(window->last_press_));
+  window->last_press_ = reinterpret_cast<GdkEventButton*>(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
+  return FALSE;
+}
+
+gboolean ShellWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  if (!window->resizable_frameless_) return FALSE;
+  GdkWindowEdge edge;
+  if (!window->resize_edge_at(event->x, event->y, edge)) return FALSE;
+  static constexpr const char* kCursorNames[] = {"nw-resize", "n-resize", "ne-resize", "w-resize",
+                                                 "e-resize",  "sw-resize", "s-resize", "se-resize"};
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  GObjectPtr<GdkCursor> cursor = GObjectPtr<GdkCursor>::adopt(
+      gdk_cursor_new_from_name(gtk_widget_get_display(widget), kCursorNames[static_cast<int>(edge)]));
+  if (gdk_window != nullptr) gdk_window_set_cursor(gdk_window, cursor.get());
+  return TRUE;  // the page resets its own cursor on the next move inside
+}
+
+void ShellWindow::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  if (allocation->width == window->last_width_ && allocation->height == window->last_height_) return;
+  window->last_width_ = allocation->width;
+  window->last_height_ = allocation->height;
+  window->push_event("dasompan-shell:resized", "null");
+}
+
+void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                            gpointer) {
+  // The board stays up for weeks: a crashed or killed page comes back by
+  // itself instead of leaving an empty window in front of the class.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  window->backend_.forget(window);
+  delete window;
+}
+
+}  // namespace dasompan::backend::gtk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "backend/backend.h"
+#include "backend/gtk/gobject_ptr.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace dasompan::backend::gtk {
+
+class GtkBackend;
+
+// One top-level window with its web view. Lives until GTK destroys the
+// window; then it removes itself from the backend and deletes itself.
+class ShellWindow final : public Window {
+ public:
+  ShellWindow(GtkBackend& backend, GtkApplication* application, const WindowSpec& spec);
+  ~ShellWindow() override;
+
+  const std::string& label() const override { return label_; }
+  std::string document_uri() const override;
+  void minimize() override;
+  void unminimize() override;
+  void toggle_maximize() override;
+  bool is_maximized() const override;
+  bool is_visible() const override;
+  void close() override;
+  void show() override;
+  void focus() override;
+  void start_dragging() override;
+  Point outer_position() const override;
+  Size outer_size() const override;
+  double scale_factor() const override;
+  void push_event(std::string_view event, std::string_view payload_json) override;
+  void evaluate(std::string body, std::function<void(bool ok, std::string result)> done) override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  bool always_on_top() const { return always_on_top_; }
+
+ private:
+  WebKitUserContentManager* make_content_manager();
+  WebKitWebView* make_web_view(WebKitUserContentManager* content);
+  void apply_background(const std::string& colour);
+
+  static gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  bool resize_edge_at(double x, double y, GdkWindowEdge& edge) const;
+
+  GtkBackend& backend_;
+  std::string label_;
+  bool granted_;
+  bool resizable_frameless_;
+  bool always_on_top_;
+  GtkWindow* window_ = nullptr;   // owned by GTK
+  WebKitWebView* view_ = nullptr; // owned by the window
+  GdkEventButton* last_press_ = nullptr;
+  int last_width_ = -1;
+  int last_height_ = -1;
+};
+
+}  // namespace dasompan::backend::gtk

@@ -1,0 +1,121 @@
+// The scripting interface that granted documents see as `window.dasompanShell`.
+// It runs in the page's own script world at document start, before the
+// document's scripts. It never talks to the host directly: calls cross to the
+// host's relay (an isolated script world of the top frame only) as DOM events
+// on the document, carrying JSON text so that nothing but a string crosses
+// between worlds.
+(() => {
+  'use strict';
+  if (window.top !== window || window.dasompanShell) return;
+
+  const CALL_EVENT = 'dasompan-shell:call';
+  const REPLY_EVENT = 'dasompan-shell:reply';
+  const PUSH_EVENT = 'dasompan-shell:push';
+  const RESIZED = 'dasompan-shell:resized';
+
+  const pending = new Map();
+  let nextCallId = 1;
+
+  const listeners = new Map(); // event name -> Map(listener id -> callback)
+  let nextListenerId = 1;
+
+  function send(op, args) {
+    return new Promise((resolve, reject) => {
+      const id = nextCallId++;
+      pending.set(id, { resolve, reject });
+      const detail = JSON.stringify({ id, op, args: args === undefined ? {} : args });
+      document.dispatchEvent(new CustomEvent(CALL_EVENT, { detail }));
+    });
+  }
+
+  document.addEventListener(REPLY_EVENT, (event) => {
+    let reply;
+    try { reply = JSON.parse(event.detail); } catch (_) { return; }
+    const entry = pending.get(reply.id);
+    if (!entry) return;
+    pending.delete(reply.id);
+    if (reply.ok) entry.resolve(reply.value === undefined ? null : reply.value);
+    else entry.reject(new Error(String(reply.error)));
+  });
+
+  function deliver(name, payload) {
+    const group = listeners.get(name);
+    if (!group) return;
+    for (const callback of [...group.values()]) {
+      try { callback({ event: name, payload }); } catch (error) { console.error(error); }
+    }
+  }
+
+  document.addEventListener(PUSH_EVENT, (event) => {
+    let message;
+    try { message = JSON.parse(event.detail); } catch (_) { return; }
+    deliver(message.event, message.payload);
+  });
+
+  function listen(name, callback) {
+    if (!listeners.has(name)) listeners.set(name, new Map());
+    const id = nextListenerId++;
+    listeners.get(name).set(id, callback);
+    return Promise.resolve(() => unlisten(id));
+  }
+
+  function unlisten(id) {
+    for (const group of listeners.values()) group.delete(id);
+  }
+
+  function windowHandle(label) {
+    const target = label === undefined ? {} : { label };
+    const op = (name, extra) => send(name, Object.assign({}, target, extra));
+    return {
+      label,
+      minimize: () => op('window.minimize'),
+      toggleMaximize: () => op('window.toggle_maximize'),
+      close: () => op('window.close'),
+      isMaximized: () => op('window.is_maximized'),
+      outerPosition: () => op('window.outer_position'),
+      outerSize: () => op('window.outer_size'),
+      scaleFactor: () => op('window.scale_factor'),
+      show: () => op('window.show'),
+      setFocus: () => op('window.set_focus'),
+    };
+  }
+
+  const currentWindow = windowHandle(undefined);
+  currentWindow.label = __DASOMPAN_WINDOW_LABEL__;
+  currentWindow.onResized = (callback) => listen(RESIZED, () => callback());
+
+  const shell = Object.freeze({
+    invoke: (command, args) => send('command', { command, args: args === undefined ? {} : args }),
+    currentWindow: Object.freeze(currentWindow),
+    windows: Object.freeze({
+      create: (label, options) => send('window.create', { label, options: options || {} }),
+      // Resolves with a handle when a window of that label is open, else null.
+      lookup: (label) => send('window.lookup', { label }).then((found) => (found ? windowHandle(label) : null)),
+    }),
+    events: Object.freeze({
+      emit: (event, payload) => send('event.emit', { event, payload: payload === undefined ? null : payload }),
+      emitTo: (label, event, payload) => send('event.emit_to', { label, event, payload: payload === undefined ? null : payload }),
+      listen,
+      unlisten: (id) => unlisten(id),
+    }),
+  });
+
+  Object.defineProperty(window, 'dasompanShell', { value: shell, enumerable: false });
+
+  // Native boxes that never block the document: alert returns at once,
+  // confirm answers later as a promise.
+  window.alert = (message) => { send('dialog.message', { message: String(message === undefined ? '' : message) }).catch(() => {}); };
+  window.confirm = (message) => send('dialog.confirm', { message: String(message === undefined ? '' : message) });
+
+  // Drag regions: a primary press directly on a marked element moves the window,
+  // a double press toggles maximise. Presses on unmarked children stay with the page.
+  window.addEventListener('mousedown', (event) => {
+    if (event.button !== 0) return;
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute('data-drag-region')) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (event.detail >= 2) send('window.toggle_maximize', {}).catch(() => {});
+    else send('window.start_dragging', {}).catch(() => {});
+  }, true);
+})();
