@@ -138,7 +138,9 @@ TEST(Utf8Repair, RandomBytesAlwaysComeOutValidAndRepairIsStable) {
     const std::string repaired = repair_utf8(bytes);
     ASSERT_TRUE(is_valid_utf8(repaired)) << "round " << round;
     ASSERT_EQ(repair_utf8(repaired), repaired) << "round " << round;
-    if (is_valid_utf8(bytes)) ASSERT_EQ(repaired, bytes) << "round " << round;
+    if (is_valid_utf8(bytes)) {
+      ASSERT_EQ(repaired, bytes) << "round " << round;
+    }
   }
 }
 

@@ -1,0 +1,277 @@
+#include "app/window_request.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+
+namespace {
+
+using dasompan::app::resolve_address;
+using dasompan::app::window_spec_from_request;
+using dasompan::backend::WindowSpec;
+using nlohmann::json;
+
+constexpr const char* kBoard = "dasompan://board/index.html";
+
+TEST(ResolveAddress, ResolvesLikeALinkInTheCallingDocument) {
+  const struct {
+    const char* base;
+    const char* address;
+    const char* expected;
+  } cases[] = {
+      {kBoard, "tools/timer.html?bg=%23e6d5b8", "dasompan://board/tools/timer.html?bg=%23e6d5b8"},
+      {"dasompan://board/tools/timer.html", "../js/bridge.js", "dasompan://board/js/bridge.js"},
+      {"dasompan://board/tools/timer.html", "../fonts/PretendardVariable.woff2",
+       "dasompan://board/fonts/PretendardVariable.woff2"},
+      {"dasompan://board/tools/timer.html", "/x", "dasompan://board/x"},
+      {"dasompan://board/tools/timer.html?bg=%23fff#t", "clock.html", "dasompan://board/tools/clock.html"},
+      {"dasompan://board/tools/timer.html", "./a/./b/../c.html", "dasompan://board/tools/a/c.html"},
+      {"dasompan://board/a/b/c.html", "..", "dasompan://board/a/"},
+      {"dasompan://board/a/b/c.html", ".", "dasompan://board/a/b/"},
+      {kBoard, "../../../../etc/passwd", "dasompan://board/etc/passwd"},
+      {kBoard, "tools/timer.html?next=../x#../y", "dasompan://board/tools/timer.html?next=../x#../y"},
+      {kBoard, "?bg=%23fff", "dasompan://board/index.html?bg=%23fff"},
+      {kBoard, "#top", "dasompan://board/index.html#top"},
+      {kBoard, "", "dasompan://board/index.html"},
+      {"dasompan://board", "index.html", "dasompan://board/index.html"},
+      {kBoard, "https://a.b/c", "https://a.b/c"},
+      {kBoard, "HTTPS://A.B/c/../d", "HTTPS://A.B/c/../d"},
+      {kBoard, "javascript:alert(1)", "javascript:alert(1)"},
+      {kBoard, "//host/p", "dasompan://host/p"},
+      {"https://school.example/a/b?q#f", "//host/p", "https://host/p"},
+      {"https://school.example/a/b?q#f", "c/d", "https://school.example/a/c/d"},
+      {kBoard, "1a:b", "dasompan://board/1a:b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.address);
+    EXPECT_EQ(resolve_address(c.base, c.address), c.expected);
+  }
+}
+
+// The request the board sends for a timer under the cork theme.
+json timer_request() {
+  return {{"label", "timer_m3x9k2ab_1"},
+          {"options",
+           {{"url", "tools/timer.html?bg=%23e6d5b8&frame=%236d4c41&accent=%236d4c41&accentFg=%23fff"},
+            {"title", "타이머"},
+            {"width", 620},
+            {"height", 520},
+            {"x", 590.4},
+            {"y", 264.5},
+            {"minWidth", 380},
+            {"minHeight", 320},
+            {"decorations", false},
+            {"alwaysOnTop", true},
+            {"visible", false},
+            {"backgroundColor", "#6d4c41"}}}};
+}
+
+WindowSpec accepted(const std::variant<WindowSpec, std::string>& outcome) {
+  if (const std::string* error = std::get_if<std::string>(&outcome)) {
+    ADD_FAILURE() << "refused: " << *error;
+    return {};
+  }
+  return std::get<WindowSpec>(outcome);
+}
+
+TEST(WindowRequest, TimerWindowGetsEveryRequestedSetting) {
+  const WindowSpec spec = accepted(window_spec_from_request(kBoard, timer_request()));
+
+  EXPECT_EQ(spec.label, "timer_m3x9k2ab_1");
+  EXPECT_EQ(spec.url,
+            "dasompan://board/tools/timer.html?bg=%23e6d5b8&frame=%236d4c41&accent=%236d4c41&accentFg=%23fff");
+  EXPECT_TRUE(spec.granted);
+  EXPECT_EQ(spec.title, "타이머");
+  EXPECT_EQ(spec.width, 620);
+  EXPECT_EQ(spec.height, 520);
+  EXPECT_EQ(spec.x, 590);
+  EXPECT_EQ(spec.y, 265);
+  EXPECT_EQ(spec.min_width, 380);
+  EXPECT_EQ(spec.min_height, 320);
+  EXPECT_FALSE(spec.decorated);
+  EXPECT_TRUE(spec.always_on_top);
+  EXPECT_FALSE(spec.visible);
+  EXPECT_FALSE(spec.focused) << "a hidden window must not take the focus";
+  EXPECT_TRUE(spec.resizable);
+  EXPECT_TRUE(spec.maximizable);
+  EXPECT_EQ(spec.background, "#6d4c41");
+}
+
+TEST(WindowRequest, WebPageWindowIsFramedAndOutsideTheGrant) {
+  const json request = {{"label", "web_w_1"},
+                        {"options",
+                         {{"url", "https://school.example/menu?d=1"},
+                          {"title", ""},
+                          {"width", 1600},
+                          {"height", 950},
+                          {"x", 100},
+                          {"y", 50},
+                          {"decorations", true}}}};
+  const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+
+  EXPECT_FALSE(spec.granted);
+  EXPECT_EQ(spec.url, "https://school.example/menu?d=1");
+  EXPECT_TRUE(spec.decorated);
+  EXPECT_TRUE(spec.visible);
+  EXPECT_TRUE(spec.focused);
+  EXPECT_FALSE(spec.always_on_top);
+  EXPECT_EQ(spec.width, 1600);
+  EXPECT_EQ(spec.height, 950);
+  EXPECT_EQ(spec.x, 100);
+  EXPECT_EQ(spec.y, 50);
+  EXPECT_EQ(spec.background, "");
+}
+
+TEST(WindowRequest, WindowWithoutOptionalSettingsGetsDefaults) {
+  const WindowSpec spec = accepted(
+      window_spec_from_request(kBoard, {{"label", "web_w_2"}, {"options", {{"url", "http://example.org/"}}}}));
+
+  EXPECT_EQ(spec.title, "http://example.org/") << "the address stands in for a missing title";
+  EXPECT_GT(spec.width, 0);
+  EXPECT_GT(spec.height, 0);
+  EXPECT_FALSE(spec.x.has_value());
+  EXPECT_FALSE(spec.y.has_value());
+  EXPECT_TRUE(spec.decorated);
+  EXPECT_TRUE(spec.visible);
+}
+
+TEST(WindowRequest, WebAddressesKeepTheirSchemeCase) {
+  const WindowSpec spec =
+      accepted(window_spec_from_request(kBoard, {{"label", "web_w_1"}, {"options", {{"url", "HTTPS://a.b/"}}}}));
+  EXPECT_EQ(spec.url, "HTTPS://a.b/");
+}
+
+TEST(WindowRequest, RefusedRequests) {
+  const auto with = [](const char* label, json url) {
+    return json{{"label", label}, {"options", {{"url", std::move(url)}}}};
+  };
+  const struct {
+    const char* name;
+    const char* caller;
+    json request;
+  } cases[] = {
+      // a tool window shows only the board's own documents
+      {"timer with a web page", kBoard, with("timer_x_1", "https://evil.example/")},
+      {"timer with another dasompan host", kBoard, with("timer_x_1", "dasompan://board.evil/tools/timer.html")},
+      {"timer with a network-path address", kBoard, with("timer_x_1", "//evil.example/x")},
+      {"timer with javascript", kBoard, with("timer_x_1", "javascript:alert(1)")},
+      {"timer with a local file", kBoard, with("timer_x_1", "file:///etc/passwd")},
+      {"timer with a data document", kBoard, with("timer_x_1", "data:text/html,<script>x</script>")},
+      {"timer resolved against a web page", "https://evil.example/", with("timer_x_1", "tools/timer.html")},
+      // a web-page window shows only http and https pages
+      {"web with javascript", kBoard, with("web_w_1", "javascript:alert(1)")},
+      {"web with a local file", kBoard, with("web_w_1", "file:///etc/passwd")},
+      {"web with a board document", kBoard, with("web_w_1", "dasompan://board/index.html")},
+      {"web with a relative board address", kBoard, with("web_w_1", "index.html")},
+      {"web with a data document", kBoard, with("web_w_1", "data:text/html,x")},
+      {"web with about:blank", kBoard, with("web_w_1", "about:blank")},
+      {"web with ftp", kBoard, with("web_w_1", "ftp://files.example/")},
+      // labels
+      {"second board", kBoard, with("main", "index.html")},
+      {"label with a path", kBoard, with("timer/../x", "tools/timer.html")},
+      {"label with a space", kBoard, with("timer x", "tools/timer.html")},
+      {"empty label", kBoard, with("", "tools/timer.html")},
+      {"label with a newline", kBoard, with("timer\n", "tools/timer.html")},
+      {"label with korean", kBoard, with("timer_타이머", "tools/timer.html")},
+      {"overlong label", kBoard, with(("timer_" + std::string(200, 'a')).c_str(), "tools/timer.html")},
+      {"unknown kind of window", kBoard, with("foo_1", "https://a.b/")},
+      {"capitalised web label", kBoard, with("Web_w_1", "https://a.b/")},
+      // malformed requests
+      {"no label", kBoard, {{"options", {{"url", "tools/timer.html"}}}}},
+      {"label not a text", kBoard, {{"label", 5}, {"options", {{"url", "tools/timer.html"}}}}},
+      {"no options", kBoard, {{"label", "timer_x_1"}}},
+      {"options not an object", kBoard, {{"label", "timer_x_1"}, {"options", "tools/timer.html"}}},
+      {"no address", kBoard, {{"label", "timer_x_1"}, {"options", {{"title", "t"}}}}},
+      {"address not a text", kBoard, with("timer_x_1", 42)},
+      {"request not an object", kBoard, json::array({"timer_x_1", "tools/timer.html"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto outcome = window_spec_from_request(c.caller, c.request);
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome))
+        << "accepted, showing " << std::get<WindowSpec>(outcome).url;
+    EXPECT_FALSE(std::get<std::string>(outcome).empty());
+  }
+}
+
+TEST(WindowRequest, OnlyRealColoursBecomeTheBackground) {
+  const struct {
+    json value;
+    const char* background;
+  } cases[] = {
+      {"#6d4c41", "#6d4c41"}, {"#fff", "#fff"},     {"#A1B2C3", "#A1B2C3"}, {"red; x", ""},    {"#12345", ""},
+      {"#1234567", ""},       {"#gggggg", ""},      {"6d4c41", ""},         {"#6d4c41 ", ""},  {"", ""},
+      {"red", ""},            {"#fff;", ""},        {42, ""},               {nullptr, ""},     {"url(x)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    json request = timer_request();
+    request["options"]["backgroundColor"] = c.value;
+    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+    EXPECT_EQ(spec.background, c.background);
+  }
+}
+
+TEST(WindowRequest, SizesArePlausibleWhateverTheDocumentSends) {
+  const double huge = 1e300;
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const json& value : {json(huge), json(-huge), json(infinity), json(-infinity), json(nan), json(1e12),
+                           json(-1e12), json(0), json(-5), json(0.4), json("620"), json(true), json(nullptr)}) {
+    SCOPED_TRACE(value.dump());
+    json request = timer_request();
+    for (const char* key : {"width", "height", "x", "y", "minWidth", "minHeight"}) request["options"][key] = value;
+    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+
+    EXPECT_GE(spec.width, 1);
+    EXPECT_LE(spec.width, 16384);
+    EXPECT_GE(spec.height, 1);
+    EXPECT_LE(spec.height, 16384);
+    EXPECT_GE(spec.min_width, 0);
+    EXPECT_LE(spec.min_width, 16384);
+    EXPECT_GE(spec.min_height, 0);
+    EXPECT_LE(spec.min_height, 16384);
+    for (const std::optional<int>& coordinate : {spec.x, spec.y}) {
+      if (!coordinate) continue;
+      EXPECT_GE(*coordinate, -65536);
+      EXPECT_LE(*coordinate, 65536);
+    }
+  }
+}
+
+TEST(WindowRequest, SizesAreRoundedToWholePixels) {
+  const struct {
+    double requested;
+    int width;
+    int x;
+  } cases[] = {
+      {620.4, 620, 620}, {620.5, 621, 621}, {619.6, 620, 620}, {1.2, 1, 1}, {-12.6, 1, -13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.requested);
+    json request = timer_request();
+    request["options"]["width"] = c.requested;
+    request["options"]["x"] = c.requested;
+    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+    EXPECT_EQ(spec.width, c.width);
+    EXPECT_EQ(spec.x, c.x);
+  }
+}
+
+TEST(WindowRequest, NonFiniteNumbersAreTreatedAsMissing) {
+  json request = timer_request();
+  request["options"]["width"] = std::numeric_limits<double>::quiet_NaN();
+  request["options"]["x"] = std::numeric_limits<double>::infinity();
+  const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+
+  const WindowSpec defaults = accepted(window_spec_from_request(
+      kBoard, {{"label", "timer_x_1"}, {"options", {{"url", "tools/timer.html"}}}}));
+  EXPECT_EQ(spec.width, defaults.width);
+  EXPECT_FALSE(spec.x.has_value());
+  EXPECT_EQ(spec.height, 520) << "the other settings are kept";
+}
+
+}  // namespace

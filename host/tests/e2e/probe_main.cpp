@@ -51,6 +51,8 @@ json list_windows() {
     int width = 0, height = 0, x = 0, y = 0;
     gtk_window_get_size(shell->gtk_window(), &width, &height);
     gtk_window_get_position(shell->gtk_window(), &x, &y);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(shell->gtk_window()));
+    const GdkWindowState state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : GdkWindowState{};
     out.push_back({{"label", window->label()},
                    {"visible", window->is_visible()},
                    {"uri", window->document_uri()},
@@ -60,7 +62,11 @@ json list_windows() {
                    {"height", height},
                    {"decorated", static_cast<bool>(gtk_window_get_decorated(shell->gtk_window()))},
                    {"keepAbove", shell->always_on_top()},
-                   {"title", std::string(gtk_window_get_title(shell->gtk_window()))}});
+                   {"title", std::string(gtk_window_get_title(shell->gtk_window()))},
+                   {"minimized", (state & GDK_WINDOW_STATE_ICONIFIED) != 0},
+                   {"maximized", window->is_maximized()},
+                   {"fullscreen", (state & GDK_WINDOW_STATE_FULLSCREEN) != 0},
+                   {"active", static_cast<bool>(gtk_window_is_active(shell->gtk_window()))}});
   }
   return out;
 }

@@ -1,0 +1,165 @@
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { Probe, makeHome, runHost, waitFor, sleep } = require('./probe_client');
+
+async function withBoard(run, extraEnv) {
+  const home = makeHome();
+  const probe = new Probe(home, extraEnv);
+  try {
+    await probe.ready();
+    await run(probe, home);
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
+test('the board opens frameless at 1600 x 950 with the bridge objects in place', async () => {
+  await withBoard(async (probe) => {
+    const board = await probe.window('main');
+    assert.equal(board.uri, 'dasompan://board/index.html');
+    assert.equal(board.title, '아라칸 RUZU');
+    assert.equal(board.decorated, false);
+    assert.deepEqual([board.width, board.height], [1600, 950]);
+    assert.equal(board.visible, true);
+    const objects = await probe.eval(
+      'return ["win", "tool", "settings", "backup"].map((name) => typeof window[name])');
+    assert.deepEqual(objects, ['object', 'object', 'object', 'object']);
+  });
+});
+
+test('settings save and load go through the real settings file', async () => {
+  await withBoard(async (probe, home) => {
+    assert.equal(await probe.eval('return await window.settings.load()'), null);
+    assert.equal(fs.existsSync(home.settingsFolder), true, 'a load creates the folder');
+    assert.equal(fs.existsSync(home.settingsFile), false, 'a load never creates the file');
+
+    const document = JSON.stringify({ school: { name: '다솜초등학교' }, widgets: [] });
+    assert.equal(await probe.eval(`return await window.settings.save(${JSON.stringify(document)})`), null);
+    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), document);
+    assert.equal(await probe.eval('return await window.settings.load()'), document);
+
+    fs.writeFileSync(home.settingsFile, Buffer.from([0xc7, 0xd1, 0xb1, 0xdb]));  // "한글" in EUC-KR
+    const error = await probe.eval('try { await window.settings.load(); return "loaded" } catch (e) { return e.message }');
+    assert.equal(error, 'stream did not contain valid UTF-8');
+  });
+});
+
+test('a command with a missing or non-text argument is refused before it runs', async () => {
+  await withBoard(async (probe, home) => {
+    fs.mkdirSync(home.settingsFolder, { recursive: true });
+    fs.writeFileSync(home.settingsFile, 'kept');
+    const cases = [
+      ['settings_save', {}],
+      ['settings_save', { content: 5 }],
+      ['settings_save', { content: null }],
+      ['backup_save', { content: 'x' }],
+      ['backup_save', { content: 'x', defaultName: ['a'] }],
+      ['settings_delete', {}],
+    ];
+    for (const [command, args] of cases) {
+      const outcome = await probe.eval(`try { await window.dasompanShell.invoke(${JSON.stringify(command)},
+        ${JSON.stringify(args)}); return 'ran' } catch (e) { return 'refused: ' + e.message }`);
+      assert.match(outcome, /^refused: /, `${command} ${JSON.stringify(args)}`);
+    }
+    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), 'kept');
+    assert.deepEqual(await probe.dialogs(), [], 'no save dialog opened');
+  });
+});
+
+test('local storage of the board survives a restart', async () => {
+  const home = makeHome();
+  try {
+    const first = new Probe(home);
+    await first.ready();
+    await first.eval('localStorage.setItem("varnelo", "{\\"theme\\":\\"cork\\"}"); return true');
+    await first.request('close', { label: 'main' });
+    assert.deepEqual(await first.exited, { code: 0, signal: null }, 'closing the last window ends the process');
+
+    const second = new Probe(home);
+    await second.ready();
+    assert.equal(await second.eval('return localStorage.getItem("varnelo")'), '{"theme":"cork"}');
+    await second.stop();
+  } finally {
+    home.remove();
+  }
+});
+
+test('a second start hands over and exits 0, leaving one board', async () => {
+  await withBoard(async (probe, home) => {
+    const second = await runHost(home);
+    assert.equal(second.code, 0, second.stderr);
+    const windows = await probe.windows();
+    assert.deepEqual(windows.map((w) => w.label), ['main']);
+  });
+});
+
+test('without a session bus a second start still opens no second board', async () => {
+  const noBus = { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' };
+  await withBoard(async (probe, home) => {
+    const second = await runHost(home, noBus);
+    assert.equal(second.code, 0, second.stderr);
+    assert.equal((await probe.windows()).length, 1);
+  }, noBus);
+});
+
+test('alert opens a native box and returns at once; confirm answers later', async () => {
+  await withBoard(async (probe) => {
+    assert.equal(await probe.eval('alert("저장이 잠겼습니다"); return "went on"'), 'went on');
+    const box = await waitFor(async () => (await probe.dialogs()).find((d) => d.kind === 'message'), 'the alert box');
+    assert.equal(box.text, '저장이 잠겼습니다');
+    assert.equal(box.modal, false);
+    await probe.request('close_message_boxes');
+
+    await probe.eval('window.__answer = "pending"; confirm("지울까요?").then((yes) => { window.__answer = yes }); return 1');
+    await waitFor(async () => (await probe.dialogs()).some((d) => d.text === '지울까요?'), 'the confirm box');
+    assert.equal(await probe.eval('return window.__answer'), 'pending');
+    await probe.request('close_message_boxes');
+    assert.equal(await waitFor(async () => (await probe.eval('return String(window.__answer)')) === 'true', 'the answer'), true);
+  });
+});
+
+test('full screen requested by the document covers the screen until it leaves', async () => {
+  await withBoard(async (probe) => {
+    await probe.eval('await document.documentElement.requestFullscreen(); return 1');
+    const full = await waitFor(async () => {
+      const w = await probe.window('main');
+      return w.width === 1920 && w.height === 1080 && w;
+    }, 'the board to cover the 1920 x 1080 screen');
+    assert.ok(full);
+    await probe.eval('await document.exitFullscreen(); return 1');
+    await waitFor(async () => (await probe.window('main')).width === 1600, 'the board to return to 1600 wide');
+  });
+});
+
+test('a crashed page comes back by itself', async () => {
+  await withBoard(async (probe) => {
+    await probe.eval('window.__marker = 1; return 1');
+    const webProcesses = childProcesses(probe.child.pid).filter((p) => p.name.startsWith('WebKitWebProces'));
+    assert.ok(webProcesses.length > 0, 'the web process is a child of the host');
+    // Killing the web process is what a crash looks like to the host.
+    for (const p of webProcesses) process.kill(p.pid, 'SIGKILL');
+    await sleep(500);
+    await probe.ready();
+    assert.equal(await probe.eval('return typeof window.__marker'), 'undefined', 'the page was loaded anew');
+    assert.equal(await probe.eval('return typeof window.settings'), 'object');
+  });
+});
+
+// Direct children of a process, from /proc.
+function childProcesses(parentPid) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch (_) { continue; }
+    const close = stat.lastIndexOf(')');
+    const name = stat.slice(stat.indexOf('(') + 1, close);
+    const ppid = Number(stat.slice(close + 2).split(' ')[1]);
+    if (ppid === parentPid) out.push({ pid: Number(entry), name });
+  }
+  return out;
+}

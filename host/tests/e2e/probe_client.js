@@ -1,0 +1,133 @@
+// Starts the real host with its test control channel (dasompan_probe) and
+// talks to it: one JSON request per line on stdin, one answer per line.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const readline = require('node:readline');
+
+const PROBE = process.env.DASOMPAN_PROBE || path.resolve(__dirname, '../../../build/tests/dasompan_probe');
+const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../../../build/bin/dasompan');
+
+// A fresh home for one test: data, cache and runtime folders of its own.
+function makeHome() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-e2e-'));
+  const home = {
+    root,
+    data: path.join(root, 'data'),
+    cache: path.join(root, 'cache'),
+    runtime: path.join(root, 'run'),
+  };
+  fs.mkdirSync(home.runtime, { mode: 0o700 });
+  home.settingsFolder = path.join(home.data, 'kr.varnelo.board');
+  home.settingsFile = path.join(home.settingsFolder, 'settings.json');
+  home.env = (extra = {}) => ({
+    ...process.env,
+    XDG_DATA_HOME: home.data,
+    XDG_CACHE_HOME: home.cache,
+    XDG_RUNTIME_DIR: home.runtime,
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  });
+  home.remove = () => fs.rmSync(root, { recursive: true, force: true });
+  return home;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `check` until it answers something truthy; fails after `limitMs`.
+async function waitFor(check, what, limitMs = 15000) {
+  const until = Date.now() + limitMs;
+  let last;
+  for (;;) {
+    last = await check();
+    if (last) return last;
+    if (Date.now() > until) throw new Error('gave up waiting for ' + what + '; last answer: ' + JSON.stringify(last));
+    await sleep(100);
+  }
+}
+
+class Probe {
+  constructor(home, extraEnv = {}) {
+    this.home = home;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.stderr = '';
+    this.child = spawn(PROBE, [], { env: home.env(extraEnv), stdio: ['pipe', 'pipe', 'pipe'] });
+    this.exited = new Promise((resolve) => {
+      this.child.on('exit', (code, signal) => resolve({ code, signal }));
+    });
+    this.child.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    readline.createInterface({ input: this.child.stdout }).on('line', (line) => {
+      let answer;
+      try { answer = JSON.parse(line); } catch (_) { return; }
+      const entry = this.pending.get(answer.id);
+      if (!entry) return;
+      this.pending.delete(answer.id);
+      if (answer.ok) entry.resolve(answer.value);
+      else entry.reject(new Error(answer.error));
+    });
+    this.exited.then(() => {
+      for (const entry of this.pending.values()) entry.reject(new Error('the host exited'));
+      this.pending.clear();
+    });
+  }
+
+  request(cmd, fields = {}) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.child.stdin.write(JSON.stringify({ id, cmd, ...fields }) + '\n');
+    });
+  }
+
+  // Runs an async function body in a window's document and answers its result.
+  eval(body, label = 'main') { return this.request('eval', { label, body }); }
+  windows() { return this.request('windows'); }
+  dialogs() { return this.request('dialogs'); }
+
+  async window(label) {
+    return (await this.windows()).find((w) => w.label === label);
+  }
+
+  // Waits until the window's document has loaded.
+  async ready(label = 'main') {
+    await waitFor(async () => {
+      try {
+        // The web view starts on an empty document that is "complete" too.
+        return await this.eval('return location.href !== "about:blank" && document.readyState === "complete"', label);
+      } catch (_) {
+        return false;
+      }
+    }, label + ' to load');
+  }
+
+  async stop() {
+    if (this.child.exitCode === null && this.child.signalCode === null) {
+      this.child.kill('SIGTERM');
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 3000);
+      await this.exited;
+      clearTimeout(timer);
+    }
+  }
+}
+
+// Runs the shipped binary once and answers its exit.
+function runHost(home, extraEnv = {}, limitMs = 15000) {
+  return new Promise((resolve) => {
+    const child = spawn(HOST, [], { env: home.env(extraEnv), stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    const timer = setTimeout(() => child.kill('SIGKILL'), limitMs);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stderr });
+    });
+  });
+}
+
+module.exports = { Probe, makeHome, runHost, waitFor, sleep };
