@@ -107,14 +107,18 @@ TEST(BackupExport, ReplacesAnExistingBackup) {
 }
 
 TEST(BackupExport, LocationThatIsNotALocalPathIsRefused) {
-  const fs::path here = fs::current_path();
-  for (const char* chosen : {"", "backup-from-test.json", "./backup-from-test.json", "../backup-from-test.json",
-                             "~/backup-from-test.json", "file:///tmp/backup-from-test.json"}) {
+  // A name no other run uses, so that a stray file from elsewhere cannot
+  // decide the outcome.
+  const std::string name = "backup-from-test-" + std::to_string(::getpid()) + ".json";
+  const fs::path stray = fs::current_path() / name;
+  for (const std::string& chosen : {std::string(), name, "./" + name, "../" + name, "~/" + name, "file:///tmp/" + name}) {
     SCOPED_TRACE(chosen);
     const Outcome outcome = write_backup(chosen, "{}");
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(outcome.error.empty());
-    EXPECT_FALSE(fs::exists(here / "backup-from-test.json")) << "written relative to the working folder";
+    EXPECT_FALSE(fs::exists(stray)) << "written relative to the working folder";
+    std::error_code ignored;
+    fs::remove(stray, ignored);
   }
 }
 

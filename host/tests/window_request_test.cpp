@@ -33,9 +33,14 @@ TEST(ResolveAddress, ResolvesLikeALinkInTheCallingDocument) {
       {"dasompan://board/a/b/c.html", ".", "dasompan://board/a/b/"},
       {kBoard, "../../../../etc/passwd", "dasompan://board/etc/passwd"},
       {kBoard, "tools/timer.html?next=../x#../y", "dasompan://board/tools/timer.html?next=../x#../y"},
+      {"dasompan://board/tools/timer.html?next=/a/b", "clock.html", "dasompan://board/tools/clock.html"},
       {kBoard, "?bg=%23fff", "dasompan://board/index.html?bg=%23fff"},
       {kBoard, "#top", "dasompan://board/index.html#top"},
       {kBoard, "", "dasompan://board/index.html"},
+      // A reference without path or query stays on the document, query and all.
+      {"dasompan://board/tools/timer.html?bg=%23fff#old", "", "dasompan://board/tools/timer.html?bg=%23fff"},
+      {"dasompan://board/tools/timer.html?bg=%23fff#old", "#new", "dasompan://board/tools/timer.html?bg=%23fff#new"},
+      {"dasompan://board/tools/timer.html?bg=%23fff", "?bg=%23000", "dasompan://board/tools/timer.html?bg=%23000"},
       {"dasompan://board", "index.html", "dasompan://board/index.html"},
       {kBoard, "https://a.b/c", "https://a.b/c"},
       {kBoard, "HTTPS://A.B/c/../d", "HTTPS://A.B/c/../d"},
@@ -78,26 +83,26 @@ WindowSpec accepted(const std::variant<WindowSpec, std::string>& outcome) {
 }
 
 TEST(WindowRequest, TimerWindowGetsEveryRequestedSetting) {
-  const WindowSpec spec = accepted(window_spec_from_request(kBoard, timer_request()));
+  const WindowSpec window = accepted(window_spec_from_request(kBoard, timer_request()));
 
-  EXPECT_EQ(spec.label, "timer_m3x9k2ab_1");
-  EXPECT_EQ(spec.url,
+  EXPECT_EQ(window.label, "timer_m3x9k2ab_1");
+  EXPECT_EQ(window.url,
             "dasompan://board/tools/timer.html?bg=%23e6d5b8&frame=%236d4c41&accent=%236d4c41&accentFg=%23fff");
-  EXPECT_TRUE(spec.granted);
-  EXPECT_EQ(spec.title, "타이머");
-  EXPECT_EQ(spec.width, 620);
-  EXPECT_EQ(spec.height, 520);
-  EXPECT_EQ(spec.x, 590);
-  EXPECT_EQ(spec.y, 265);
-  EXPECT_EQ(spec.min_width, 380);
-  EXPECT_EQ(spec.min_height, 320);
-  EXPECT_FALSE(spec.decorated);
-  EXPECT_TRUE(spec.always_on_top);
-  EXPECT_FALSE(spec.visible);
-  EXPECT_FALSE(spec.focused) << "a hidden window must not take the focus";
-  EXPECT_TRUE(spec.resizable);
-  EXPECT_TRUE(spec.maximizable);
-  EXPECT_EQ(spec.background, "#6d4c41");
+  EXPECT_TRUE(window.granted);
+  EXPECT_EQ(window.title, "타이머");
+  EXPECT_EQ(window.width, 620);
+  EXPECT_EQ(window.height, 520);
+  EXPECT_EQ(window.x, 590);
+  EXPECT_EQ(window.y, 265);
+  EXPECT_EQ(window.min_width, 380);
+  EXPECT_EQ(window.min_height, 320);
+  EXPECT_FALSE(window.decorated);
+  EXPECT_TRUE(window.always_on_top);
+  EXPECT_FALSE(window.visible);
+  EXPECT_FALSE(window.focused) << "a hidden window must not take the focus";
+  EXPECT_TRUE(window.resizable);
+  EXPECT_TRUE(window.maximizable);
+  EXPECT_EQ(window.background, "#6d4c41");
 }
 
 TEST(WindowRequest, WebPageWindowIsFramedAndOutsideTheGrant) {
@@ -110,38 +115,38 @@ TEST(WindowRequest, WebPageWindowIsFramedAndOutsideTheGrant) {
                           {"x", 100},
                           {"y", 50},
                           {"decorations", true}}}};
-  const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+  const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
 
-  EXPECT_FALSE(spec.granted);
-  EXPECT_EQ(spec.url, "https://school.example/menu?d=1");
-  EXPECT_TRUE(spec.decorated);
-  EXPECT_TRUE(spec.visible);
-  EXPECT_TRUE(spec.focused);
-  EXPECT_FALSE(spec.always_on_top);
-  EXPECT_EQ(spec.width, 1600);
-  EXPECT_EQ(spec.height, 950);
-  EXPECT_EQ(spec.x, 100);
-  EXPECT_EQ(spec.y, 50);
-  EXPECT_EQ(spec.background, "");
+  EXPECT_FALSE(window.granted);
+  EXPECT_EQ(window.url, "https://school.example/menu?d=1");
+  EXPECT_TRUE(window.decorated);
+  EXPECT_TRUE(window.visible);
+  EXPECT_TRUE(window.focused);
+  EXPECT_FALSE(window.always_on_top);
+  EXPECT_EQ(window.width, 1600);
+  EXPECT_EQ(window.height, 950);
+  EXPECT_EQ(window.x, 100);
+  EXPECT_EQ(window.y, 50);
+  EXPECT_EQ(window.background, "");
 }
 
 TEST(WindowRequest, WindowWithoutOptionalSettingsGetsDefaults) {
-  const WindowSpec spec = accepted(
+  const WindowSpec window = accepted(
       window_spec_from_request(kBoard, {{"label", "web_w_2"}, {"options", {{"url", "http://example.org/"}}}}));
 
-  EXPECT_EQ(spec.title, "http://example.org/") << "the address stands in for a missing title";
-  EXPECT_GT(spec.width, 0);
-  EXPECT_GT(spec.height, 0);
-  EXPECT_FALSE(spec.x.has_value());
-  EXPECT_FALSE(spec.y.has_value());
-  EXPECT_TRUE(spec.decorated);
-  EXPECT_TRUE(spec.visible);
+  EXPECT_EQ(window.title, "http://example.org/") << "the address stands in for a missing title";
+  EXPECT_GT(window.width, 0);
+  EXPECT_GT(window.height, 0);
+  EXPECT_FALSE(window.x.has_value());
+  EXPECT_FALSE(window.y.has_value());
+  EXPECT_TRUE(window.decorated);
+  EXPECT_TRUE(window.visible);
 }
 
 TEST(WindowRequest, WebAddressesKeepTheirSchemeCase) {
-  const WindowSpec spec =
+  const WindowSpec window =
       accepted(window_spec_from_request(kBoard, {{"label", "web_w_1"}, {"options", {{"url", "HTTPS://a.b/"}}}}));
-  EXPECT_EQ(spec.url, "HTTPS://a.b/");
+  EXPECT_EQ(window.url, "HTTPS://a.b/");
 }
 
 TEST(WindowRequest, RefusedRequests) {
@@ -210,8 +215,8 @@ TEST(WindowRequest, OnlyRealColoursBecomeTheBackground) {
     SCOPED_TRACE(c.value.dump());
     json request = timer_request();
     request["options"]["backgroundColor"] = c.value;
-    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
-    EXPECT_EQ(spec.background, c.background);
+    const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
+    EXPECT_EQ(window.background, c.background);
   }
 }
 
@@ -224,17 +229,17 @@ TEST(WindowRequest, SizesArePlausibleWhateverTheDocumentSends) {
     SCOPED_TRACE(value.dump());
     json request = timer_request();
     for (const char* key : {"width", "height", "x", "y", "minWidth", "minHeight"}) request["options"][key] = value;
-    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+    const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
 
-    EXPECT_GE(spec.width, 1);
-    EXPECT_LE(spec.width, 16384);
-    EXPECT_GE(spec.height, 1);
-    EXPECT_LE(spec.height, 16384);
-    EXPECT_GE(spec.min_width, 0);
-    EXPECT_LE(spec.min_width, 16384);
-    EXPECT_GE(spec.min_height, 0);
-    EXPECT_LE(spec.min_height, 16384);
-    for (const std::optional<int>& coordinate : {spec.x, spec.y}) {
+    EXPECT_GE(window.width, 1);
+    EXPECT_LE(window.width, 16384);
+    EXPECT_GE(window.height, 1);
+    EXPECT_LE(window.height, 16384);
+    EXPECT_GE(window.min_width, 0);
+    EXPECT_LE(window.min_width, 16384);
+    EXPECT_GE(window.min_height, 0);
+    EXPECT_LE(window.min_height, 16384);
+    for (const std::optional<int>& coordinate : {window.x, window.y}) {
       if (!coordinate) continue;
       EXPECT_GE(*coordinate, -65536);
       EXPECT_LE(*coordinate, 65536);
@@ -255,9 +260,9 @@ TEST(WindowRequest, SizesAreRoundedToWholePixels) {
     json request = timer_request();
     request["options"]["width"] = c.requested;
     request["options"]["x"] = c.requested;
-    const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
-    EXPECT_EQ(spec.width, c.width);
-    EXPECT_EQ(spec.x, c.x);
+    const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
+    EXPECT_EQ(window.width, c.width);
+    EXPECT_EQ(window.x, c.x);
   }
 }
 
@@ -265,13 +270,13 @@ TEST(WindowRequest, NonFiniteNumbersAreTreatedAsMissing) {
   json request = timer_request();
   request["options"]["width"] = std::numeric_limits<double>::quiet_NaN();
   request["options"]["x"] = std::numeric_limits<double>::infinity();
-  const WindowSpec spec = accepted(window_spec_from_request(kBoard, request));
+  const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
 
   const WindowSpec defaults = accepted(window_spec_from_request(
       kBoard, {{"label", "timer_x_1"}, {"options", {{"url", "tools/timer.html"}}}}));
-  EXPECT_EQ(spec.width, defaults.width);
-  EXPECT_FALSE(spec.x.has_value());
-  EXPECT_EQ(spec.height, 520) << "the other settings are kept";
+  EXPECT_EQ(window.width, defaults.width);
+  EXPECT_FALSE(window.x.has_value());
+  EXPECT_EQ(window.height, 520) << "the other settings are kept";
 }
 
 }  // namespace

@@ -98,8 +98,10 @@ std::string resolve_address(std::string_view base, std::string_view address) {
   if (address.starts_with("//")) return std::string(base.substr(0, base.find(':') + 1)) + std::string(address);
 
   const std::string origin(origin_of(base));
-  std::string_view base_path = base.substr(origin.size());
-  base_path = base_path.substr(0, base_path.find_first_of("?#"));
+  const std::string_view base_rest = base.substr(origin.size());
+  std::string_view base_path = base_rest.substr(0, base_rest.find_first_of("?#"));
+  // The calling document's "?query" without its fragment; empty when it has none.
+  const std::string_view base_query = base_rest.substr(0, base_rest.find('#')).substr(base_path.size());
   if (base_path.empty()) base_path = "/";
 
   std::string_view relative_path = address;
@@ -109,14 +111,17 @@ std::string resolve_address(std::string_view base, std::string_view address) {
     suffix = address.substr(cut);
   }
   std::string path;
+  std::string_view kept_query;
   if (relative_path.empty()) {
     path = std::string(base_path);
+    // A reference without path or query ("", "#top") stays on the same document, query included.
+    if (!suffix.starts_with('?')) kept_query = base_query;
   } else if (relative_path.front() == '/') {
     path = std::string(relative_path);
   } else {
     path = std::string(base_path.substr(0, base_path.rfind('/') + 1)) + std::string(relative_path);
   }
-  return origin + remove_dot_segments(path) + std::string(suffix);
+  return origin + remove_dot_segments(path) + std::string(kept_query) + std::string(suffix);
 }
 
 std::variant<backend::WindowSpec, std::string> window_spec_from_request(std::string_view caller_uri,

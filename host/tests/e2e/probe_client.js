@@ -77,10 +77,15 @@ class Probe {
     });
   }
 
-  request(cmd, fields = {}) {
+  request(cmd, fields = {}, limitMs = 20000) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`no answer to ${cmd} within ${limitMs} ms`));
+      }, limitMs);
+      const settle = (how) => (value) => { clearTimeout(timer); how(value); };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject) });
       this.child.stdin.write(JSON.stringify({ id, cmd, ...fields }) + '\n');
     });
   }
