@@ -9,7 +9,7 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian packages the project needs to build, test and run.
 APT_PACKAGES := build-essential cmake pkg-config \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
-	xvfb xauth x11-utils openbox dbus dbus-x11 fonts-noto-cjk
+	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
 # The benchmarks compare against Debian's Chromium.

@@ -107,15 +107,31 @@
   window.alert = (message) => { send('dialog.message', { message: String(message === undefined ? '' : message) }).catch(() => {}); };
   window.confirm = (message) => send('dialog.confirm', { message: String(message === undefined ? '' : message) });
 
-  // Drag regions: a primary press directly on a marked element moves the window,
-  // a double press toggles maximise. Presses on unmarked children stay with the page.
+  // Drag regions: a primary press directly on a marked element moves the
+  // window, a double press toggles maximise. Presses on unmarked children
+  // stay with the page. The move starts only once the pointer travels, so
+  // the window manager's grab never swallows the second press of a double press.
+  const DRAG_START_PX = 3;
+  let pressedAt = null;
+
   window.addEventListener('mousedown', (event) => {
+    pressedAt = null;
     if (event.button !== 0) return;
     const target = event.target;
     if (!(target instanceof Element) || !target.hasAttribute('data-drag-region')) return;
     event.preventDefault();
     event.stopImmediatePropagation();
     if (event.detail >= 2) send('window.toggle_maximize', {}).catch(() => {});
-    else send('window.start_dragging', {}).catch(() => {});
+    else pressedAt = { x: event.screenX, y: event.screenY };
   }, true);
+
+  window.addEventListener('mousemove', (event) => {
+    if (!pressedAt) return;
+    if ((event.buttons & 1) === 0) { pressedAt = null; return; }
+    if (Math.abs(event.screenX - pressedAt.x) + Math.abs(event.screenY - pressedAt.y) < DRAG_START_PX) return;
+    pressedAt = null;
+    send('window.start_dragging', {}).catch(() => {});
+  }, true);
+
+  window.addEventListener('mouseup', () => { pressedAt = null; }, true);
 })();
