@@ -163,3 +163,15 @@ function childProcesses(parentPid) {
   }
   return out;
 }
+
+test('a start that cannot open a window says so on standard error and exits non-zero', async () => {
+  const home = makeHome();
+  try {
+    const outcome = await runHost(home, { DISPLAY: '', WAYLAND_DISPLAY: '' });
+    assert.notEqual(outcome.code, 0);
+    assert.match(outcome.stderr, /^다솜판 실행 실패/m);
+    assert.equal(fs.existsSync(home.settingsFile), false);
+  } finally {
+    home.remove();
+  }
+});
