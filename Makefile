@@ -6,14 +6,14 @@ BUILD_DIR   ?= build
 BUILD_TYPE  ?= RelWithDebInfo
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the project needs to build, test and run.
+# Debian packages the project needs to build, test and run (Chromium drives
+# the board's browser tests and is the baseline of the benchmarks).
 APT_PACKAGES := build-essential cmake pkg-config \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
-	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk
+	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk \
+	chromium
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
-# The benchmarks compare against Debian's Chromium.
-BENCH_PACKAGES := chromium
 
 .PHONY: all deps apt-deps node-deps build test run bench clean
 
@@ -48,10 +48,6 @@ run: build
 	./$(BUILD_DIR)/bin/dasompan
 
 bench: build
-	@missing=""; for p in $(BENCH_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; fi
 	cmake --build $(BUILD_DIR) --target dasompan_bench_save -j$$(nproc)
 	bench/run.sh $(BUILD_DIR)
 

@@ -126,10 +126,15 @@ void Application::export_backup(std::string content, std::string proposed_name, 
       return;
     }
     // A large board is written off the event loop, so every window keeps
-    // reacting; the answer goes back on the event loop's thread.
+    // reacting; the answer goes back on the event loop's thread. The process
+    // stays up until the file is written, even if the board closes meanwhile.
+    backend_.hold();
     std::thread([this, path = std::move(*chosen), content = std::move(content), reply = std::move(reply)] {
       commands::Outcome outcome = commands::write_backup(path, content);
-      backend_.post_to_main([reply, outcome = std::move(outcome)] { answer(reply, outcome); });
+      backend_.post_to_main([this, reply, outcome = std::move(outcome)] {
+        answer(reply, outcome);
+        backend_.release();
+      });
     }).detach();
   });
 }

@@ -126,6 +126,11 @@ class Backend {
   virtual void save_dialog(const SaveDialogSpec& spec,
                            std::function<void(std::optional<std::filesystem::path>)> chosen) = 0;
 
+  // Keeps the process running while work is still under way after the last
+  // window has closed; every hold is matched by one release.
+  virtual void hold() = 0;
+  virtual void release() = 0;
+
   // Runs `task` on the event loop's thread; callable from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
 

@@ -25,6 +25,7 @@ test('the board opens frameless at 1600 x 950 with the bridge objects in place',
     assert.equal(board.decorated, false);
     assert.deepEqual([board.width, board.height], [1600, 950]);
     assert.equal(board.visible, true);
+    assert.equal(board.background, '#5d4037');
     const objects = await probe.eval(
       'return ["win", "tool", "settings", "backup"].map((name) => typeof window[name])');
     assert.deepEqual(objects, ['object', 'object', 'object', 'object']);

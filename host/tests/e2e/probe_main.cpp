@@ -44,6 +44,16 @@ ShellWindow* window_named(const json& request) {
   return dynamic_cast<ShellWindow*>(g_backend->find_window(label));
 }
 
+// The web view's background, "#rrggbb", shown before the document paints.
+std::string background_of(ShellWindow* window) {
+  GdkRGBA colour;
+  webkit_web_view_get_background_color(view_of(window), &colour);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>(colour.red * 255 + 0.5),
+                static_cast<int>(colour.green * 255 + 0.5), static_cast<int>(colour.blue * 255 + 0.5));
+  return text;
+}
+
 json list_windows() {
   json out = json::array();
   for (auto* window : g_backend->windows()) {
@@ -66,7 +76,8 @@ json list_windows() {
                    {"minimized", (state & GDK_WINDOW_STATE_ICONIFIED) != 0},
                    {"maximized", window->is_maximized()},
                    {"fullscreen", (state & GDK_WINDOW_STATE_FULLSCREEN) != 0},
-                   {"active", static_cast<bool>(gtk_window_is_active(shell->gtk_window()))}});
+                   {"active", static_cast<bool>(gtk_window_is_active(shell->gtk_window()))},
+                   {"background", background_of(shell)}});
   }
   return out;
 }

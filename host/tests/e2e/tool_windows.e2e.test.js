@@ -35,6 +35,7 @@ test('a timer window opens hidden, on top, centred on the board, and shows itsel
     assert.equal(timer.uri,
       'dasompan://board/tools/timer.html?bg=%23e6d5b8&frame=%236d4c41&accent=%236d4c41&accentFg=%23fff');
     assert.deepEqual([timer.width, timer.height], [620, 520]);
+    assert.equal(timer.background, '#6d4c41', 'the theme\'s frame colour fills the window before it paints');
 
     // The rescue show comes from the board after a delay, whatever the timer page does.
     const shown = await waitFor(async () => (await probe.window(timer.label)).visible, 'the timer to become visible');

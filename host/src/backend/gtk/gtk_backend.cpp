@@ -211,6 +211,10 @@ void GtkBackend::save_dialog(const SaveDialogSpec& spec,
   gtk_widget_show(dialog);
 }
 
+void GtkBackend::hold() { g_application_hold(G_APPLICATION(application_)); }
+
+void GtkBackend::release() { g_application_release(G_APPLICATION(application_)); }
+
 void GtkBackend::post_to_main(std::function<void()> task) {
   auto* held = new std::function<void()>(std::move(task));
   g_main_context_invoke_full(

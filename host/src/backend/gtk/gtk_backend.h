@@ -30,6 +30,8 @@ class GtkBackend final : public Backend {
   void confirm_box(Window* parent, std::string text, std::function<void(bool)> answer) override;
   void save_dialog(const SaveDialogSpec& spec,
                    std::function<void(std::optional<std::filesystem::path>)> chosen) override;
+  void hold() override;
+  void release() override;
   void post_to_main(std::function<void()> task) override;
   std::filesystem::path user_data_folder() const override;
 

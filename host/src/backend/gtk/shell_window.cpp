@@ -99,9 +99,11 @@ ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
   if (spec.x && spec.y) gtk_window_move(window_, *spec.x, *spec.y);
-  apply_background(spec.background);
 
   view_ = make_web_view(make_content_manager());
+  // Window and view share the colour, so nothing flashes white before the
+  // document paints.
+  apply_background(spec.background);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -160,9 +162,6 @@ WebKitWebView* ShellWindow::make_web_view(WebKitUserContentManager* content) {
   g_object_unref(settings);
   g_object_unref(policies);
   g_object_unref(content);  // the view keeps its own reference
-
-  GdkRGBA colour;
-  if (parse_colour("#5d4037", colour)) webkit_web_view_set_background_color(view, &colour);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);

@@ -1,0 +1,80 @@
+// Runs every benchmark and prints the results. Started by bench/run.sh, which
+// provides the X server and the session bus.
+//
+//   node bench/run.js [BUILD_DIR]
+//
+// Round counts can be changed with BENCH_SAVE_ROUNDS and
+// BENCH_STARTUP_ROUNDS. The benchmarks only print; the exit status is
+// non-zero only when something is broken (a missing binary, a host that does
+// not start, a saved file that differs from the document).
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+
+const repo = path.resolve(__dirname, '..');
+const buildDir = path.resolve(repo, process.argv[2] || 'build');
+const binaries = {
+  host: path.join(buildDir, 'bin', 'dasompan'),
+  probe: path.join(buildDir, 'tests', 'dasompan_probe'),
+  plainSave: path.join(buildDir, 'bench', 'dasompan_bench_save'),
+};
+// The probe client reads its binary's path when it is loaded.
+process.env.DASOMPAN_PROBE = binaries.probe;
+process.env.DASOMPAN_BIN = binaries.host;
+const { Probe } = require('../host/tests/e2e/probe_client');
+
+const sizes = require('./sizes');
+const savePath = require('./save_path');
+const startup = require('./startup');
+
+function rounds(name, fallback) {
+  const value = Number(process.env[name]);
+  return Number.isInteger(value) && value > 0 ? value : fallback;
+}
+
+async function main() {
+  process.chdir(repo);
+  for (const [name, file] of Object.entries(binaries)) {
+    if (!fs.existsSync(file)) throw new Error(`${name} binary ${file} is missing; run make bench`);
+  }
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run bench/run.sh, which starts an X server');
+
+  const failures = [];
+  const section = async (title, body) => {
+    console.log(`\n== ${title}`);
+    const started = Date.now();
+    try {
+      await body();
+    } catch (error) {
+      failures.push(title);
+      console.log(`  FAILED: ${error.stack || error}`);
+    }
+    console.log(`  (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  };
+
+  console.log(`다솜판 benchmarks — ${new Date().toISOString()}, ${require('node:os').cpus().length} CPUs`);
+
+  await section('1. Save path: window.settings.save() in the host vs a plain C++ write + rename', () =>
+    savePath.run({ Probe, plainBinary: binaries.plainSave, rounds: rounds('BENCH_SAVE_ROUNDS', 40) }));
+
+  await section('2. Start-up and footprint: the host vs Debian Chromium (app mode) on ui/index.html', () => {
+    const { chromium } = require('playwright-core');
+    const pageUrl = pathToFileURL(path.join(repo, 'ui', 'index.html')).href;
+    return startup.run({ Probe, chromium, pageUrl, rounds: rounds('BENCH_STARTUP_ROUNDS', 5) });
+  });
+
+  await section('3. Executable size with the assets embedded', () =>
+    sizes.run({ binary: binaries.host, uiRoot: path.join(repo, 'ui') }));
+
+  if (failures.length > 0) {
+    console.log(`\nbroken: ${failures.join('; ')}`);
+    process.exitCode = 1;
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || error);
+  process.exitCode = 1;
+});

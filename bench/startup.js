@@ -1,0 +1,159 @@
+// Start-up and footprint: time from exec to the board document's load event,
+// and the proportional memory of the whole process tree 10 s after start,
+// for the real host beside Debian's Chromium showing the same ui/index.html
+// in app mode. The two alternate, one at a time, under the same X server.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { makeHome, median, treePss, waitGone, sleep, mib, fixed, pad } = require('./lib/common');
+
+const SETTLE_MS = 10000;
+const TARGET_MEMORY = 0.5;
+const TARGET_TIME = 1;
+const CHROMIUM = '/usr/bin/chromium';
+
+// Reads, in the page, the wall-clock time of the end of its load event.
+// Answers null while the document is not (yet) the loaded board.
+const LOAD_EVENT_END = `
+  if (location.href === 'about:blank' || document.readyState !== 'complete') return null;
+  const entry = performance.getEntriesByType('navigation')[0];
+  if (!entry || !(entry.loadEventEnd > 0)) return null;
+  return { href: location.href, at: performance.timeOrigin + entry.loadEventEnd };`;
+
+async function poll(read, what, limitMs) {
+  const until = Date.now() + limitMs;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await read();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > until) {
+      throw new Error(`gave up waiting for ${what}` + (lastError ? `: ${lastError.message}` : ''));
+    }
+    await sleep(100);
+  }
+}
+
+function summarize(processes) {
+  const groups = new Map();
+  for (const { name, pssKiB, detached } of processes) {
+    const key = name + (detached ? ' (detached)' : '');
+    groups.set(key, (groups.get(key) || 0) + pssKiB);
+  }
+  return [...groups].sort((a, b) => b[1] - a[1]).map(([name, kib]) => `${name} ${fixed(mib(kib))}`).join(', ');
+}
+
+async function measureOurs({ Probe }) {
+  const home = makeHome('host');
+  const spawnedAt = Date.now();
+  const probe = new Probe(home);
+  let pids = [];
+  try {
+    await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
+    if (probe.child.exitCode !== null) throw new Error(`the host exited early: ${probe.stderr.trim()}`);
+    const memory = treePss(probe.child.pid, home.marker);
+    pids = memory.processes.map((process) => process.pid);
+    const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 20000);
+    if (load.href !== 'dasompan://board/index.html') throw new Error(`the board window shows ${load.href}`);
+    return { loadMs: load.at - spawnedAt, memory };
+  } catch (error) {
+    if (probe.stderr.trim()) error.message += `\nhost stderr:\n${probe.stderr.trim().slice(-2000)}`;
+    throw error;
+  } finally {
+    await probe.stop();
+    await waitGone(pids);
+    home.remove();
+  }
+}
+
+async function measureChromium({ chromium, pageUrl }) {
+  const home = makeHome('chromium');
+  const profile = path.join(home.root, 'profile');
+  const args = [
+    '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--disable-quic', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+    '--window-size=1600,950', `--app=${pageUrl}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+  const spawnedAt = Date.now();
+  const child = spawn(CHROMIUM, args, { env: home.env(), stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  let pids = [];
+  let browser;
+  try {
+    await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
+    if (child.exitCode !== null) throw new Error('Chromium exited early');
+    const memory = treePss(child.pid, home.marker);
+    pids = memory.processes.map((process) => process.pid);
+    // Connecting only now leaves the start-up and the memory reading undisturbed.
+    const port = await poll(() => {
+      const text = fs.readFileSync(path.join(profile, 'DevToolsActivePort'), 'utf8');
+      return /^\d+$/.test(text.split('\n')[0]) && text.split('\n')[0];
+    }, 'DevToolsActivePort', 10000);
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    const page = await poll(() => browser.contexts().flatMap((context) => context.pages())
+      .find((candidate) => candidate.url() === pageUrl), 'the board page in Chromium', 10000);
+    const load = await poll(() => page.evaluate(`(() => {${LOAD_EVENT_END}})()`), 'the board to load in Chromium', 20000);
+    return { loadMs: load.at - spawnedAt, memory };
+  } catch (error) {
+    error.message += `\nChromium stderr (end):\n${stderr.trim().slice(-2000)}`;
+    throw error;
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    await waitGone(pids);
+    home.remove();
+  }
+}
+
+async function run({ Probe, chromium, pageUrl, rounds = 5, log = console.log }) {
+  const ours = [];
+  const theirs = [];
+  log(`${rounds} alternating rounds; memory read ${SETTLE_MS / 1000} s after start ` +
+      '(Pss summed over the process and all its descendants)');
+  for (let round = 0; round < rounds; round += 1) {
+    const sides = [
+      async () => { ours.push(await measureOurs({ Probe })); },
+      async () => { theirs.push(await measureChromium({ chromium, pageUrl })); },
+    ];
+    if (round % 2) sides.reverse();
+    for (const side of sides) {
+      await side();
+      await sleep(500);
+    }
+    const a = ours[ours.length - 1];
+    const b = theirs[theirs.length - 1];
+    log(`  round ${round + 1}: host ${pad(fixed(a.loadMs, 0), 5)} ms ${pad(fixed(mib(a.memory.totalKiB)), 6)} MiB` +
+        ` (${a.memory.processes.length} processes) | chromium ${pad(fixed(b.loadMs, 0), 5)} ms` +
+        ` ${pad(fixed(mib(b.memory.totalKiB)), 6)} MiB (${b.memory.processes.length} processes)`);
+  }
+  const time = { ours: median(ours.map((r) => r.loadMs)), chromium: median(theirs.map((r) => r.loadMs)) };
+  const memory = {
+    ours: median(ours.map((r) => r.memory.totalKiB)),
+    chromium: median(theirs.map((r) => r.memory.totalKiB)),
+  };
+  const timeRatio = time.ours / time.chromium;
+  const memoryRatio = memory.ours / memory.chromium;
+  const verdict = (ratio, target) => `target ≤ ${target}×: ${ratio <= target ? 'met' : 'NOT met'}`;
+  log(`  exec → load event   host median ${pad(fixed(time.ours, 0), 6)} ms    chromium median ${pad(fixed(time.chromium, 0), 6)} ms`);
+  log(`  Pss at ${SETTLE_MS / 1000} s          host median ${pad(fixed(mib(memory.ours)), 6)} MiB   chromium median ${pad(fixed(mib(memory.chromium)), 6)} MiB`);
+  log(`  ratio host/chromium: memory ${fixed(memoryRatio, 2)}× (${verdict(memoryRatio, TARGET_MEMORY)}), ` +
+      `time ${fixed(timeRatio, 2)}× (${verdict(timeRatio, TARGET_TIME)})`);
+  log(`  last round by process (MiB): host: ${summarize(ours[ours.length - 1].memory.processes)}`);
+  log(`                               chromium: ${summarize(theirs[theirs.length - 1].memory.processes)}`);
+  return { time, memory, timeRatio, memoryRatio };
+}
+
+module.exports = { run };
