@@ -28,6 +28,7 @@ const { Probe } = require('../host/tests/e2e/probe_client');
 const sizes = require('./sizes');
 const savePath = require('./save_path');
 const startup = require('./startup');
+const boardCore = require('./board_core');
 
 function rounds(name, fallback) {
   const value = Number(process.env[name]);
@@ -67,6 +68,8 @@ async function main() {
 
   await section('3. Executable size with the assets embedded', () =>
     sizes.run({ binary: binaries.host, uiRoot: path.join(repo, 'ui') }));
+
+  await section('4. Board core in headless Chromium: saveState and buildGrid', () => boardCore.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);

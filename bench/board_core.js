@@ -1,0 +1,99 @@
+// The board's own hot paths in headless Chromium: saveState with a 5 MiB
+// document (pictures as data URLs) beside JSON.stringify alone of the same
+// document, and buildGrid of a full board and of the first-run board,
+// measured in the page in interleaved rounds.
+'use strict';
+
+const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
+const { median, quantile, fixed, pad } = require('./lib/common');
+
+// 5 MB: near the most local storage takes (it counts two bytes per character).
+const DOCUMENT_BYTES = 5 * 1000 * 1000;
+const FRAME_MS = 1000 / 60;
+
+// Runs in the page: a board whose memos carry pictures until the document is
+// `bytes` long, then `rounds` interleaved saves and plain serialisations.
+function measureSaves({ bytes, rounds }) {
+  const picture = (length) => 'data:image/jpeg;base64,' + 'QUJD'.repeat(Math.ceil(length / 4)).slice(0, length);
+  state.widgets = state.widgets.filter((w) => w.type !== 'memo');
+  for (let i = 0; i < 4; i += 1) {
+    state.widgets.push({ id: 'm' + i, type: 'memo', x: 3 * i, y: 5, w: 3, h: 3, title: '사진 메모', text: '',
+      textHtml: '' });
+  }
+  const base = JSON.stringify(state).length;
+  const share = Math.floor((bytes - base) / 4) - 64;
+  state.widgets.filter((w) => w.type === 'memo').forEach((memo) => {
+    memo.textHtml = `<img class="memo-inline-img" src="${picture(share)}">`;
+  });
+  const size = JSON.stringify(state).length;
+  const save = [];
+  const stringify = [];
+  for (let round = 0; round < rounds + 2; round += 1) {
+    const sides = [
+      () => { const t = performance.now(); if (!saveState()) throw new Error('saveState refused'); return performance.now() - t; },
+      () => { const t = performance.now(); JSON.stringify(state); return performance.now() - t; },
+    ];
+    const order = round % 2 ? [1, 0] : [0, 1];
+    const times = order.map((index) => sides[index]());
+    if (round < 2) continue;  // warm-up
+    save.push(times[order.indexOf(0)]);
+    stringify.push(times[order.indexOf(1)]);
+  }
+  return { size, save, stringify };
+}
+
+function measureRebuilds({ widgets, rounds }) {
+  state.widgets = widgets;
+  const times = [];
+  for (let round = 0; round < rounds + 3; round += 1) {
+    const t = performance.now();
+    buildGrid();
+    // Layout is part of what a rebuild costs the teacher.
+    document.getElementById('grid-canvas').getBoundingClientRect();
+    const elapsed = performance.now() - t;
+    if (round >= 3) times.push(elapsed);
+  }
+  return { count: document.querySelectorAll('#grid-canvas .gw').length, times };
+}
+
+function fullBoard() {
+  const types = ['draw', 'timer', 'weblink'];
+  const widgets = [];
+  for (let y = 0; y < 8; y += 1) {
+    for (let x = 0; x < 12; x += 1) {
+      const type = types[(x + y) % 3];
+      widgets.push({ id: `w${x}_${y}`, type, x, y, w: 1, h: 1, ...(type === 'weblink' ? { url: '', name: '링크' } : {}) });
+    }
+  }
+  return widgets;
+}
+
+async function run({ saveRounds = 20, buildRounds = 30, log = console.log } = {}) {
+  const host = new FakeHost();
+  const board = await openBoard({ host });
+  try {
+    const { page } = board;
+    // The fake host answers every write at once; the page-side cost is what is measured.
+    const saves = await page.evaluate(measureSaves, { bytes: DOCUMENT_BYTES, rounds: saveRounds });
+    const spread = (values) => `${fixed(quantile(values, 0.25), 2)}–${fixed(quantile(values, 0.75), 2)}`;
+    const saveMedian = median(saves.save);
+    const stringifyMedian = median(saves.stringify);
+    log(`saveState, document of ${saves.size} characters (${fixed(saves.size / 1e6, 2)} M), ${saveRounds} interleaved rounds`);
+    log(`  saveState (serialise + local storage + host call)  median ${pad(fixed(saveMedian, 2), 7)} ms  (p25–p75 ${spread(saves.save)} ms)`);
+    log(`  JSON.stringify alone                               median ${pad(fixed(stringifyMedian, 2), 7)} ms  (p25–p75 ${spread(saves.stringify)} ms)`);
+    log(`  ratio saveState/stringify: ${fixed(saveMedian / stringifyMedian, 2)}×`);
+
+    const firstRun = await page.evaluate(() => defaultLayout());
+    for (const [name, widgets] of [['full board (96 × 1×1 tiles)', fullBoard()], ['first-run board', firstRun]]) {
+      const result = await page.evaluate(measureRebuilds, { widgets, rounds: buildRounds });
+      const m = median(result.times);
+      log(`  buildGrid, ${name}: ${result.count} widgets, median ${fixed(m, 2)} ms per rebuild ` +
+          `(p25–p75 ${spread(result.times)} ms; ${fixed(m / FRAME_MS * 100, 0)} % of a 60 Hz frame)`);
+    }
+    return { saveMedian, stringifyMedian };
+  } finally {
+    await board.close();
+  }
+}
+
+module.exports = { run };

@@ -1,0 +1,30 @@
+// Themes: the five colour variables and the theme attribute of the page, and
+// the theme payload that open timer windows follow.
+
+function setColorVars(bg, frame, accent, gridLine, accentFg, themeKey) {
+  const root = document.documentElement;
+  if (themeKey) root.setAttribute('data-theme', themeKey);
+  root.style.setProperty('--chalkboard-green', bg);
+  root.style.setProperty('--wood-frame', frame);
+  if (accent) root.style.setProperty('--accent', accent);
+  if (gridLine) root.style.setProperty('--grid-line', gridLine);
+  root.style.setProperty('--accent-fg', accentFg || '#fff');
+}
+
+function themeEntry(key) {
+  return THEME_SPECS[THEME_KEYS.includes(key) ? key : DEFAULT_THEME];
+}
+
+function currentThemeVars() {
+  const entry = themeEntry(state.theme);
+  return { bg: entry.bg, frame: entry.frame, accent: entry.accent, accentFg: entry.accentFg || '#fff' };
+}
+
+function applyColors() {
+  const entry = themeEntry(state.theme);
+  setColorVars(state.colors.bg, state.colors.frame, entry.accent, entry.grid, entry.accentFg, state.theme);
+  if (window.tool) {
+    Promise.resolve(window.tool.setTheme(currentThemeVars()))
+      .catch((error) => console.error('테마 전달 실패:', error));
+  }
+}

@@ -1,0 +1,2 @@
+// The classroom tools launched from icon tiles.
+// Not built yet: the board runs without it.

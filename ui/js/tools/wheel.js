@@ -1,0 +1,2 @@
+// The spinning wheel of the draw tool.
+// Not built yet: the board runs without it.

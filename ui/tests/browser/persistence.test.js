@@ -1,0 +1,261 @@
+// Boot and persistence of the board in Chromium: which document a start
+// shows, what reaches local storage and the settings file, the save lock that
+// keeps an unreadable board from being overwritten, storage refusals, and the
+// backup file both ways.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { openBoard, FakeHost, readStorage } = require('./harness');
+
+const LOCK_ALERT = '저장된 설정을 불러오지 못했습니다.\n기존 설정을 덮어쓰지 않도록 저장을 잠갔습니다.\n\n' +
+  '다솜판 창이 두 개 떠 있지 않은지 확인하고,\n모두 닫은 뒤 다시 실행해 주세요.';
+
+const bannerBoard = (text, extra = {}) => JSON.stringify({
+  theme: 'cork',
+  widgets: [{ id: 'b1', type: 'text', x: 0, y: 0, w: 5, h: 1, text }, { id: 'clock', type: 'clock', x: 6, y: 0, w: 3, h: 1 }],
+  ...extra,
+});
+
+const shownIds = (page) => page.$$eval('#grid-canvas .gw', (els) => els.map((el) => el.dataset.id));
+
+// Edits the banner the way a teacher does: click it, type, click the board.
+async function typeIntoBanner(page, id, text) {
+  await page.click(`[data-text-id="${id}"]`);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text);
+  const board = await page.locator('#grid-canvas').boundingBox();
+  await page.mouse.click(board.x + board.width - 5, board.y + board.height - 5);
+}
+
+async function with_(options, body) {
+  const board = await openBoard(options);
+  try {
+    await body(board);
+  } finally {
+    await board.close();
+  }
+}
+
+test('a first start shows the default board and writes nothing until the first edit', async () => {
+  const host = new FakeHost();
+  await with_({ host }, async ({ page }) => {
+    assert.deepEqual(await shownIds(page), ['text1', 'clock', 'calendar', 'meal']);
+    const before = await readStorage(page);
+    assert.equal(before.varnelo, undefined);
+    assert.deepEqual(host.saves, []);
+    assert.equal(host.file, null);
+
+    await typeIntoBanner(page, 'text1', '오늘도 힘차게');
+    await page.waitForFunction(() => localStorage.getItem('varnelo') !== null);
+    const stored = await readStorage(page);
+    assert.equal(JSON.parse(stored.varnelo).widgets[0].text, '오늘도 힘차게');
+    assert.equal(host.file, stored.varnelo, 'the settings file holds what local storage holds');
+  });
+});
+
+test('the settings file wins over a different local copy and replaces it', async () => {
+  const host = new FakeHost({ file: bannerBoard('파일의 문구') });
+  await with_({ host, storage: { varnelo: bannerBoard('옛 문구'), varnelo_seeded: '1' } }, async ({ page }) => {
+    assert.equal(await page.textContent('[data-text-id="b1"]'), '파일의 문구');
+    const stored = await readStorage(page);
+    assert.equal(stored.varnelo, host.file, 'the file text is copied unchanged');
+    assert.equal(stored.varnelo_seeded, '1');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'cork');
+  });
+});
+
+test('a board kept only in local storage moves into a new settings file at boot', async () => {
+  const host = new FakeHost();
+  const local = bannerBoard('브라우저에만 있던 문구');
+  await with_({ host, storage: { varnelo: local } }, async ({ page }) => {
+    assert.deepEqual(host.saves, [local], 'the stored text goes to the file as it is, before anything else');
+    assert.equal(await page.textContent('[data-text-id="b1"]'), '브라우저에만 있던 문구');
+  });
+});
+
+test('an edit survives a restart through the settings file', async () => {
+  const host = new FakeHost({ file: bannerBoard('처음') });
+  const first = await openBoard({ host });
+  let profile;
+  try {
+    await typeIntoBanner(first.page, 'b1', '고친 문구');
+    await first.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '고친 문구');
+    profile = first.profile;
+  } finally {
+    await first.close({ keepProfile: true });
+  }
+  // The restart sees only the file: a fresh profile with nothing stored.
+  await with_({ host: new FakeHost({ file: host.file }) }, async ({ page }) => {
+    assert.equal(await page.textContent('[data-text-id="b1"]'), '고친 문구');
+  });
+  require('node:fs').rmSync(profile, { recursive: true, force: true });
+});
+
+const lockedStarts = [
+  { name: 'a settings file that is not JSON', file: '{"widgets": [', storage: {} },
+  // The stored text moves into the new file as it is, unread; nothing else is written.
+  { name: 'local storage that is not JSON and no file', file: null, storage: { varnelo: 'not json', varnelo_seeded: '1' }, bootCopy: 'not json' },
+  { name: 'a board used before whose document is gone', file: null, storage: { varnelo_seeded: '1' } },
+];
+
+for (const start of lockedStarts) {
+  test(`${start.name}: the board starts locked, says so, and never overwrites what is stored`, async () => {
+    const host = new FakeHost({ file: start.file });
+    await with_({ host, storage: start.storage }, async (board) => {
+      const { page } = board;
+      assert.equal(await page.evaluate(() => storageReadable), false);
+      await waitFor(() => host.alerts.length > 0);
+      assert.deepEqual(host.alerts, [LOCK_ALERT]);
+      assert.deepEqual(await shownIds(page), ['text1', 'clock', 'calendar', 'meal'], 'the default board is shown');
+      const storedBefore = await readStorage(page);
+
+      await typeIntoBanner(page, 'text1', '잠긴 동안의 입력');
+      assert.equal(await page.textContent('[data-text-id="text1"]'), '잠긴 동안의 입력', 'the screen follows the edit');
+      assert.equal(await page.evaluate(() => saveState()), false);
+      await page.evaluate(() => flushSettingsFile());
+      await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+
+      assert.deepEqual(host.saves, start.bootCopy ? [start.bootCopy] : []);
+      assert.equal(host.file, start.bootCopy || start.file);
+      assert.deepEqual(await readStorage(page), storedBefore);
+    });
+  });
+}
+
+test('a settings file that cannot be read is logged and the board runs on its local copy', async () => {
+  const host = new FakeHost();
+  host.loadError = '권한이 없습니다';
+  await with_({ host, storage: { varnelo: bannerBoard('로컬 문구'), varnelo_seeded: '1' } }, async (board) => {
+    assert.equal(await board.page.textContent('[data-text-id="b1"]'), '로컬 문구');
+    assert.equal(await board.page.evaluate(() => storageReadable), true);
+    assert.ok(board.consoleErrors.some((line) => line.startsWith('설정 파일을 읽지 못했습니다:')), board.consoleErrors.join('\n'));
+    assert.deepEqual(host.alerts, []);
+  });
+});
+
+test('a failed file write leaves the new document in local storage and tells only the console', async () => {
+  const host = new FakeHost({ file: bannerBoard('처음') });
+  await with_({ host }, async (board) => {
+    host.saveError = '디스크가 가득 찼습니다';
+    await typeIntoBanner(board.page, 'b1', '새 문구');
+    await board.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '새 문구');
+    await waitFor(() => board.consoleErrors.length > 0);
+    assert.equal(JSON.parse(host.file).widgets[0].text, '처음');
+    assert.ok(board.consoleErrors.some((line) => line.startsWith('설정 파일 저장 실패:')), board.consoleErrors.join('\n'));
+    assert.deepEqual(host.alerts, []);
+  });
+});
+
+test('a document too big for local storage is refused with the alert and both stores keep the previous one', async () => {
+  const host = new FakeHost({ file: bannerBoard('사진 전') });
+  await with_({ host }, async ({ page }) => {
+    const before = await readStorage(page);
+    const saved = await page.evaluate(() => {
+      // A memo swollen by pictures: far beyond what local storage takes.
+      state.widgets.push({ id: 'm1', type: 'memo', x: 0, y: 2, w: 3, h: 3, title: '', text: 'x'.repeat(12 * 1024 * 1024), textHtml: '' });
+      return saveState();
+    });
+    assert.equal(saved, false);
+    assert.equal(host.alerts.length, 1);
+    const [first, second] = host.alerts[0].split('\n');
+    assert.equal(first, '설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.');
+    assert.ok(second && second.length > 0, 'the second line carries the reason');
+    assert.deepEqual(await readStorage(page), before);
+    assert.deepEqual(host.saves, []);
+  });
+});
+
+test('without the host the board keeps its document in local storage across reloads', async () => {
+  await with_({}, async (board) => {
+    await typeIntoBanner(board.page, 'text1', '브라우저 모드');
+    await board.reload();
+    assert.equal(await board.page.textContent('[data-text-id="text1"]'), '브라우저 모드');
+    assert.equal(await board.page.evaluate(() => typeof window.settings), 'undefined');
+  });
+});
+
+test('closing the window in the middle of an edit keeps the typed text', async () => {
+  const host = new FakeHost({ file: bannerBoard('처음') });
+  const board = await openBoard({ host });
+  try {
+    await board.page.click('[data-text-id="b1"]');
+    await board.page.keyboard.press('Control+A');
+    await board.page.keyboard.type('닫기 직전');
+    await board.page.close({ runBeforeUnload: true });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.equal(JSON.parse(host.file).widgets[0].text, '닫기 직전');
+  } finally {
+    await board.close();
+  }
+});
+
+test('export proposes the dated name, writes the pretty document, and a cancel stays silent', async () => {
+  const host = new FakeHost({ file: bannerBoard('백업할 문구') });
+  await with_({ host }, async (board) => {
+    await board.page.clock.setFixedTime(new Date(2026, 7, 24, 9, 30));
+    await board.page.evaluate(() => exportSettings());
+    assert.equal(host.backups.length, 1);
+    assert.equal(host.backups[0].defaultName, '다솜판백업(26.08.24).json');
+    const state = await board.page.evaluate(() => state);
+    assert.equal(host.backups[0].content, JSON.stringify(state, null, 2));
+
+    host.backupAnswer = { success: false, canceled: true };
+    await board.page.evaluate(() => exportSettings());
+    assert.deepEqual(host.alerts, []);
+    assert.deepEqual(board.dialogs, []);
+  });
+});
+
+test('export without the host downloads the file under the same name', async () => {
+  await with_({}, async ({ page }) => {
+    await page.clock.setFixedTime(new Date(2027, 0, 5, 9, 30));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => exportSettings())]);
+    assert.equal(download.suggestedFilename(), '다솜판백업(27.01.05).json');
+    const text = require('node:fs').readFileSync(await download.path(), 'utf8');
+    assert.equal(JSON.parse(text).theme, 'forest');
+  });
+});
+
+const importCases = [
+  { name: 'a JSON number', text: '42', error: '올바른 JSON 형식이 아닙니다' },
+  { name: 'JSON null', text: 'null', error: '올바른 JSON 형식이 아닙니다' },
+  { name: 'text that is not JSON', text: '{ 깨진 파일', error: null },
+];
+
+for (const entry of importCases) {
+  test(`importing ${entry.name} fails with the alert and leaves the board as it was`, async () => {
+    const host = new FakeHost({ file: bannerBoard('그대로') });
+    await with_({ host }, async ({ page }) => {
+      await page.evaluate((text) => importSettings(new File([text], 'backup.json', { type: 'application/json' })), entry.text);
+      await waitFor(() => host.alerts.length > 0);
+      const [head, reason] = host.alerts[0].split('\n');
+      assert.equal(head, '설정 파일을 불러오지 못했습니다:');
+      if (entry.error) assert.equal(reason, entry.error);
+      assert.equal(await page.textContent('[data-text-id="b1"]'), '그대로');
+      assert.deepEqual(host.saves, []);
+    });
+  });
+}
+
+test('importing an empty JSON array loads and saves the default board', async () => {
+  const host = new FakeHost({ file: bannerBoard('바뀔 문구', { school: { schulCode: '7010001', name: '다솜초' } }) });
+  await with_({ host }, async ({ page }) => {
+    await page.evaluate(() => importSettings(new File(['[]'], 'backup.json')));
+    await waitFor(() => host.saves.length > 0);
+    const saved = JSON.parse(host.saves[host.saves.length - 1]);
+    assert.equal(saved.school, null);
+    assert.equal(saved.theme, 'forest');
+    assert.deepEqual(saved.widgets.map((w) => w.id), ['text1', 'clock', 'calendar', 'meal']);
+    assert.deepEqual(await shownIds(page), ['text1', 'clock', 'calendar', 'meal']);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'forest');
+  });
+});
+
+async function waitFor(condition, limitMs = 5000) {
+  const until = Date.now() + limitMs;
+  while (!condition()) {
+    if (Date.now() > until) throw new Error('gave up waiting');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
