@@ -15,7 +15,7 @@ APT_PACKAGES := build-essential cmake pkg-config \
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
 
-.PHONY: all deps apt-deps node-deps build test run bench clean
+.PHONY: all deps apt-deps node-deps build test run bench screenshots clean
 
 all: build
 
@@ -50,6 +50,11 @@ run: build
 bench: build
 	cmake --build $(BUILD_DIR) --target dasompan_bench_save -j$$(nproc)
 	bench/run.sh $(BUILD_DIR)
+
+# Pictures of a board with every widget type, in Chromium and in the host
+# window, written to $(BUILD_DIR)/screenshots/ for a person to look at.
+screenshots: build
+	tools/screenshots.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -176,3 +176,25 @@ test('a start that cannot open a window says so on standard error and exits non-
     home.remove();
   }
 });
+
+test('the typeface and its licence are served from the executable', async () => {
+  const path = require('node:path');
+  const dist = path.resolve(__dirname, '../../../node_modules/pretendard/dist');
+  await withBoard(async (probe) => {
+    const answers = await probe.eval(`
+      const out = [];
+      for (const key of ['fonts/PretendardVariable.woff2', 'fonts/LICENSE-Pretendard.txt']) {
+        const response = await fetch(key);
+        out.push({ status: response.status, type: response.headers.get('content-type'),
+                   size: (await response.arrayBuffer()).byteLength });
+      }
+      await document.fonts.load('16px "Pretendard Variable"');
+      out.push(document.fonts.check('16px "Pretendard Variable"'));
+      return out;`);
+    assert.deepEqual(answers[0], { status: 200, type: 'font/woff2',
+      size: fs.statSync(path.join(dist, 'web/variable/woff2/PretendardVariable.woff2')).size });
+    assert.equal(answers[1].status, 200);
+    assert.equal(answers[1].size, fs.statSync(path.join(dist, 'LICENSE.txt')).size);
+    assert.equal(answers[2], true, 'the page can use the face');
+  });
+});

@@ -29,6 +29,12 @@ const MEDIA_TYPES = {
 // A page of the board's origin that runs nothing, to prepare local storage
 // before the board document loads.
 const BLANK_PATH = '/__blank__';
+// Files the build packs beside ui/ (the typeface from its npm package).
+const PRETENDARD = path.resolve(UI_ROOT, '..', 'node_modules', 'pretendard', 'dist');
+const EXTRA_FILES = {
+  '/fonts/PretendardVariable.woff2': path.join(PRETENDARD, 'web', 'variable', 'woff2', 'PretendardVariable.woff2'),
+  '/fonts/LICENSE-Pretendard.txt': path.join(PRETENDARD, 'LICENSE.txt'),
+};
 
 function startServer() {
   const server = http.createServer((request, response) => {
@@ -38,8 +44,9 @@ function startServer() {
       response.end('<!DOCTYPE html><title>blank</title>');
       return;
     }
-    const file = path.normalize(path.join(UI_ROOT, decodeURIComponent(url.pathname)));
-    if (!file.startsWith(UI_ROOT + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const extra = EXTRA_FILES[url.pathname];
+    const file = extra || path.normalize(path.join(UI_ROOT, decodeURIComponent(url.pathname)));
+    if (!(extra || file.startsWith(UI_ROOT + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;

@@ -1,0 +1,83 @@
+// Screenshots of a board holding every widget type, for a person to look at:
+// in Chromium at 1600 × 950 and 900 × 600, and in the real host window.
+// Started by tools/screenshots.sh (make screenshots), which provides the X
+// server and the session bus the host needs.
+//
+//   node tools/screenshots.js BUILD_DIR
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+const repo = path.resolve(__dirname, '..');
+const buildDir = path.resolve(repo, process.argv[2] || 'build');
+const outDir = path.join(buildDir, 'screenshots');
+process.env.DASOMPAN_PROBE = path.join(buildDir, 'tests', 'dasompan_probe');
+process.env.DASOMPAN_BIN = path.join(buildDir, 'bin', 'dasompan');
+const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
+const { Probe, makeHome, waitFor } = require('../host/tests/e2e/probe_client');
+
+// Every widget type once, laid out the way a teacher might.
+const BOARD = JSON.stringify({
+  theme: 'forest',
+  school: null,
+  widgets: [
+    { id: 'banner', type: 'text', x: 0, y: 0, w: 5, h: 1, text: '오늘도 즐거운 하루!', color: '#fff176', align: 'center' },
+    { id: 'clock', type: 'clock', x: 5, y: 0, w: 3, h: 1 },
+    { id: 'analog', type: 'analogclock', x: 8, y: 0, w: 2, h: 2 },
+    { id: 'draw1', type: 'draw', x: 10, y: 0, w: 1, h: 1 },
+    { id: 'timer1', type: 'timer', x: 11, y: 0, w: 1, h: 1 },
+    { id: 'link1', type: 'weblink', x: 10, y: 1, w: 1, h: 1, url: 'https://www.example.org/', name: '학교 홈페이지' },
+    { id: 'link2', type: 'weblink', x: 11, y: 1, w: 1, h: 1, url: '', name: '' },
+    { id: 'calendar', type: 'calendar', x: 0, y: 1, w: 3, h: 4 },
+    { id: 'meal', type: 'meal', x: 3, y: 1, w: 5, h: 2 },
+    { id: 'tt1', type: 'timetable', x: 3, y: 3, w: 2, h: 3, name: '김다솜' },
+    { id: 'memo1', type: 'memo', x: 5, y: 3, w: 3, h: 3, title: '준비물', text: '색연필\n가위와 풀' },
+    { id: 'schedule', type: 'schedule', x: 8, y: 2, w: 4, h: 4 },
+    { id: 'banner2', type: 'text', x: 0, y: 6, w: 12, h: 2, text: '차례차례 줄을 서요\n복도에서는 사뿐사뿐', color: '#ffffff' },
+  ],
+});
+
+async function inChromium(width, height) {
+  const board = await openBoard({ host: new FakeHost({ file: BOARD }), viewport: { width, height } });
+  try {
+    await board.page.evaluate(() => document.fonts.ready);
+    await board.page.waitForTimeout(300);
+    const file = path.join(outDir, `chromium-${width}x${height}.png`);
+    await board.page.screenshot({ path: file });
+    return file;
+  } finally {
+    await board.close();
+  }
+}
+
+async function inHost() {
+  const home = makeHome();
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(home.settingsFile, BOARD);
+  const probe = new Probe(home);
+  try {
+    await probe.ready();
+    await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+    await probe.eval('await document.fonts.ready; await new Promise((r) => setTimeout(r, 300)); return 1');
+    const file = path.join(outDir, 'host-1600x950.png');
+    await probe.request('snapshot', { label: 'main', path: file });
+    return file;
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const files = [await inChromium(1600, 950), await inChromium(900, 600)];
+  if (process.env.DISPLAY) files.push(await inHost());
+  else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
+  for (const file of files) console.log(path.relative(repo, file));
+}
+
+main().catch((error) => {
+  console.error(error.stack || error);
+  process.exitCode = 1;
+});
