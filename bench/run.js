@@ -29,6 +29,7 @@ const sizes = require('./sizes');
 const savePath = require('./save_path');
 const startup = require('./startup');
 const boardCore = require('./board_core');
+const idle = require('./idle');
 
 function rounds(name, fallback) {
   const value = Number(process.env[name]);
@@ -70,6 +71,9 @@ async function main() {
     sizes.run({ binary: binaries.host, uiRoot: path.join(repo, 'ui') }));
 
   await section('4. Board core in headless Chromium: saveState and buildGrid', () => boardCore.run());
+
+  await section('5. Idle: the board open for a minute, host and Chromium side by side', () =>
+    idle.run({ Probe, pageUrl: pathToFileURL(path.join(repo, 'ui', 'index.html')).href }));
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);
