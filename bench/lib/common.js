@@ -38,7 +38,8 @@ function makeHome(tag) {
     DASOMPAN_BENCH_MARK: home.marker,
     ...extra,
   });
-  home.remove = () => fs.rmSync(root, { recursive: true, force: true });
+  // The web processes may still be writing their data while they wind down.
+  home.remove = () => fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   return home;
 }
 

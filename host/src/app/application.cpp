@@ -57,14 +57,14 @@ void Application::serve(std::string_view path, int& status, std::string& media_t
   body = std::move(response.body);
 }
 
-void Application::on_call(backend::Window& sender, std::string_view message, backend::Reply reply) {
-  const json call = json::parse(message, nullptr, false);
+void Application::on_call(backend::Window& sender, const json& call, backend::Reply reply) {
   if (call.is_discarded() || !call.is_object() || !call.contains("op") || !call.at("op").is_string()) {
     reply(false, "malformed call");
     return;
   }
   const std::string op = call.at("op").get<std::string>();
-  const json args = call.contains("args") && call.at("args").is_object() ? call.at("args") : json::object();
+  static const json no_args = json::object();
+  const json& args = call.contains("args") && call.at("args").is_object() ? call.at("args") : no_args;
 
   // A host command is granted by its own name; everything else by its operation.
   std::string operation = op;
@@ -97,7 +97,8 @@ void Application::on_call(backend::Window& sender, std::string_view message, bac
 
 void Application::run_command(backend::Window&, const json& args, const backend::Reply& reply) {
   const std::string name = args.at("command").get<std::string>();
-  const json command_args = args.contains("args") ? args.at("args") : json::object();
+  static const json no_args = json::object();
+  const json& command_args = args.contains("args") ? args.at("args") : no_args;
   auto parsed = commands::parse_command_call(name, command_args);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     reply(false, *error);

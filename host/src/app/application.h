@@ -28,7 +28,7 @@ class Application : public backend::Delegate {
   void on_first_start() override;
   void on_second_start() override;
   void serve(std::string_view path, int& status, std::string& media_type, std::string& body) override;
-  void on_call(backend::Window& sender, std::string_view message, backend::Reply reply) override;
+  void on_call(backend::Window& sender, const nlohmann::json& call, backend::Reply reply) override;
 
  private:
   void run_command(backend::Window& sender, const nlohmann::json& args, const backend::Reply& reply);

@@ -5,6 +5,8 @@
 // commands, the grant, the asset table) is written against this interface
 // only; each platform provides one implementation (gtk/ on Linux).
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,9 +101,10 @@ class Delegate {
   virtual void on_second_start() = 0;
   // A request for the private origin; `path` may carry a query string.
   virtual void serve(std::string_view path, int& status, std::string& media_type, std::string& body) = 0;
-  // A call from a granted window's document; `message` is the JSON text
-  // {"op": ..., "args": {...}} exactly as the document sent it.
-  virtual void on_call(Window& sender, std::string_view message, Reply reply) = 0;
+  // A call from a granted window's document: the object {"op": ..., "args":
+  // {...}} the document sent, or a discarded value when what arrived was not
+  // a JSON object.
+  virtual void on_call(Window& sender, const nlohmann::json& call, Reply reply) = 0;
 };
 
 class Backend {

@@ -33,7 +33,8 @@ function makeHome() {
     NO_AT_BRIDGE: '1',
     ...extra,
   });
-  home.remove = () => fs.rmSync(root, { recursive: true, force: true });
+  // The web processes may still be writing their data while they wind down.
+  home.remove = () => fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   return home;
 }
 

@@ -13,9 +13,12 @@
   document.addEventListener('dasompan-shell:call', (event) => {
     const text = event.detail;
     if (typeof text !== 'string') return;
-    let id;
-    try { id = JSON.parse(text).id; } catch (_) { return; }
-    channel.postMessage(text).then(
+    let call;
+    try { call = JSON.parse(text); } catch (_) { return; }
+    if (call === null || typeof call !== 'object' || Array.isArray(call)) return;
+    const id = call.id;
+    // The parsed object goes to the host as it is: parsed once, here.
+    channel.postMessage(call).then(
       (value) => {
         let parsed = null;
         try { parsed = JSON.parse(value); } catch (_) { /* the host always answers JSON */ }

@@ -1,6 +1,7 @@
 #include "backend/gtk/shell_window.h"
 
 #include "backend/gtk/gtk_backend.h"
+#include "backend/gtk/js_value_json.h"
 #include "grant/private_origin.h"
 #include "shell_scripts.h"
 
@@ -286,12 +287,11 @@ gboolean ShellWindow::on_call(WebKitUserContentManager*, JSCValue* value, WebKit
                               gpointer self) {
   auto* window = static_cast<ShellWindow*>(self);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  if (!jsc_value_is_string(value)) {
-    pending->answer(false, "malformed call");
-    return TRUE;
-  }
-  GCharPtr text(jsc_value_to_string(value));
-  window->backend_.delegate().on_call(*window, text.get(),
+  // The relay hands over the call as the object it parsed from the page's
+  // JSON text; reading it directly spares a second parse of large arguments.
+  const nlohmann::json call = jsc_value_is_object(value) ? json_from_js_value(value)
+                                                         : nlohmann::json(nlohmann::json::value_t::discarded);
+  window->backend_.delegate().on_call(*window, call,
                                       [pending](bool ok, std::string result) { pending->answer(ok, result); });
   return TRUE;
 }
