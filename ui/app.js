@@ -90,6 +90,8 @@ function bindEvents() {
   on('confirm-modal-ok', 'click', () => callIfPresent('runConfirmAction'));
   on('confirm-modal-cancel', 'click', () => callIfPresent('closeConfirmModal'));
   on('confirm-modal-close', 'click', () => callIfPresent('closeConfirmModal'));
+  // The board area's right-click and the add menu's items.
+  callIfPresent('bindContextMenu');
   callIfPresent('bindFeatureControls');
 
   const canvas = $('grid-canvas');
@@ -103,6 +105,7 @@ function bindEvents() {
   window.addEventListener('pointercancel', onPointerUp);
   canvas.addEventListener('click', onCanvasClick);
   canvas.addEventListener('focusout', (e) => commitEditable(e.target));
+  callIfPresent('bindTextWidgetEvents', canvas);
   canvas.addEventListener('keydown', onCanvasEnter);
 
   document.addEventListener('pointerdown', onOutsidePress, true);
@@ -122,9 +125,10 @@ function onCanvasClick(e) {
     return;
   }
   if ((el = t.closest('[data-edit-weblink]'))) return openWeblinkModal(el.dataset.editWeblink);
-  if ((el = t.closest('[data-icon-open]'))) {
-    if (!t.closest('button')) openIconTool(el.dataset.iconOpen, el.dataset.widgetId);
-    return;
+  // The tile's own buttons (its delete button) sit inside the tile and are
+  // routed by the rules below, so they must not stop routing here.
+  if ((el = t.closest('[data-icon-open]')) && !t.closest('button')) {
+    return callIfPresent('openIconTool', el.dataset.iconOpen, el.dataset.widgetId);
   }
   if ((el = t.closest('[data-dish-photo]'))) return openMealSymbolModal(el.dataset.dishPhoto);
   if ((el = t.closest('[data-delete-widget]'))) return callIfPresent('requestDeleteWidget', el.dataset.deleteWidget);
