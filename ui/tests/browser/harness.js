@@ -238,6 +238,10 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
 async function loadBoard(board) {
   await board.page.goto(board.origin + '/index.html');
   await board.page.waitForFunction(() => document.querySelector('#grid-canvas .gw') !== null);
+  // The board refits its texts once the typeface has loaded (its handler was
+  // registered at boot, so it has run when this wait ends): tests that
+  // measure text must not race that refit.
+  await board.page.evaluate(() => document.fonts.ready.then(() => true));
 }
 
 // Reads local storage of the board's origin.
