@@ -29,6 +29,7 @@ const sizes = require('./sizes');
 const savePath = require('./save_path');
 const startup = require('./startup');
 const boardCore = require('./board_core');
+const boardFace = require('./board_face');
 const idle = require('./idle');
 
 function rounds(name, fallback) {
@@ -74,6 +75,8 @@ async function main() {
 
   await section('5. Idle: the board open for a minute, host and Chromium side by side', () =>
     idle.run({ Probe, pageUrl: pathToFileURL(path.join(repo, 'ui', 'index.html')).href }));
+
+  await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);
