@@ -179,7 +179,9 @@ let serverUsers = 0;
 //   storage: local storage entries to put in place before the board loads
 //   profile: a profile folder to reuse (a restart); default a fresh one
 //   viewport: { width, height }, default 1600 × 916 (the window minus its title bar)
-async function openBoard({ host, storage, profile, viewport = { width: 1600, height: 916 } } = {}) {
+//   beforeLoad: async (page, context) => {}, run before the board document
+//     first loads: the place to install routes that answer outside services
+async function openBoard({ host, storage, profile, viewport = { width: 1600, height: 916 }, beforeLoad } = {}) {
   if (!server) server = await startServer();
   serverUsers += 1;
   const fakeHost = host === true ? new FakeHost() : host || null;
@@ -213,6 +215,12 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
     await page.exposeFunction('__fakeShell', (op, args) => fakeHost.handle(op, args));
     await page.addInitScript(FAKE_SHELL_SCRIPT);
   }
+  // Nothing leaves the machine: the board asks outside services (the meal
+  // menu, symbol pictures) on its own, and such a request fails here unless
+  // the test answers it. Routes added later are tried first.
+  const origin = server.origin;
+  await context.route((url) => url.origin !== origin, (route) => route.abort());
+  if (beforeLoad) await beforeLoad(page, context);
   if (storage) {
     await page.goto(server.origin + BLANK_PATH);
     await page.evaluate((entries) => {
@@ -241,7 +249,12 @@ async function loadBoard(board) {
   // The board refits its texts once the typeface has loaded (its handler was
   // registered at boot, so it has run when this wait ends): tests that
   // measure text must not race that refit.
-  await board.page.evaluate(() => document.fonts.ready.then(() => true));
+  // A test that froze the page's clock can hold the font load up; the
+  // wait is then bounded on this side.
+  await Promise.race([
+    board.page.evaluate(() => document.fonts.ready.then(() => true)),
+    new Promise((resolve) => setTimeout(resolve, 3000)),
+  ]);
 }
 
 // Reads local storage of the board's origin.
