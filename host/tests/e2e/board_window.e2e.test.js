@@ -73,18 +73,22 @@ test('a command with a missing or non-text argument is refused before it runs', 
 
 test('local storage of the board survives a restart', async () => {
   const home = makeHome();
+  const probes = [];
   try {
     const first = new Probe(home);
+    probes.push(first);
     await first.ready();
-    await first.eval('localStorage.setItem("varnelo", "{\\"theme\\":\\"cork\\"}"); return true');
+    // A key of its own: the board rewrites its document key when it closes.
+    await first.eval('localStorage.setItem("restart-check", "[\\"김치\\"]"); return true');
     await first.request('close', { label: 'main' });
     assert.deepEqual(await first.exited, { code: 0, signal: null }, 'closing the last window ends the process');
 
     const second = new Probe(home);
+    probes.push(second);
     await second.ready();
-    assert.equal(await second.eval('return localStorage.getItem("varnelo")'), '{"theme":"cork"}');
-    await second.stop();
+    assert.equal(await second.eval('return localStorage.getItem("restart-check")'), '["김치"]');
   } finally {
+    for (const probe of probes) await probe.stop();
     home.remove();
   }
 });

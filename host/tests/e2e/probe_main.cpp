@@ -189,6 +189,12 @@ void handle(const std::string& line) {
   } else if (cmd == "minimize") {
     window->minimize();
     succeed(id, nullptr);
+  } else if (cmd == "maximize" || cmd == "unmaximize") {
+    // Straight to the window manager, as its own keys or menu would: the
+    // document neither asks for it nor hears of it except by the resize.
+    if (cmd == "maximize") gtk_window_maximize(window->gtk_window());
+    else gtk_window_unmaximize(window->gtk_window());
+    succeed(id, nullptr);
   } else if (cmd == "snapshot") {
     snapshot(id, window, request.value("path", "/tmp/snapshot.png"));
   } else {
