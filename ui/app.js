@@ -74,6 +74,7 @@ function bindEvents() {
   on('settings-close', 'click', () => closeSettings());
   on('settings-cancel', 'click', () => closeSettings());
   on('settings-save', 'click', () => saveSettings());
+  callIfPresent('bindSettingsControls');
   on('school-search-btn', 'click', () => searchSchool());
   on('in-school-search', 'keydown', (e) => {
     if (e.key !== 'Enter') return;
@@ -93,6 +94,7 @@ function bindEvents() {
   // The board area's right-click and the add menu's items.
   callIfPresent('bindContextMenu');
   callIfPresent('bindFeatureControls');
+  callIfPresent('bindMealSymbolControls');
 
   const canvas = $('grid-canvas');
   canvas.addEventListener('pointerdown', onPointerDown);

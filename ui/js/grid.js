@@ -89,7 +89,7 @@ function buildGrid() {
   refreshPart('renderMiniCalendar');
   refreshPart('updateClock');
   if (typeof hasFetchedMeal === 'function' && hasFetchedMeal()) {
-    refreshPart('renderTray');
+    refreshPart('renderTray', lastDishes);
   } else {
     refreshPart('fetchMealForDate', selectedDate);
   }

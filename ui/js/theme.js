@@ -30,6 +30,197 @@ function applyColors() {
 }
 
 // ---------------------------------------------------------------------------
+// Settings dialog: the school picked from the NEIS school search and the
+// theme with its live preview (its backup buttons call the export and import
+// of state.js). While the dialog is open only `schoolPick`, `draftTheme` and
+// the page's colours change; the document changes on "저장" alone, and every
+// way of closing re-applies its theme.
+// ---------------------------------------------------------------------------
+
+const SCHOOL_SEARCH_PAGE_SIZE = 20;
+const SCHOOL_SEARCHING = '검색 중…';
+const SCHOOL_NOT_FOUND = '검색 결과가 없습니다';
+const SCHOOL_SEARCH_FAILED = '검색에 실패했습니다. 인터넷 연결을 확인해 주세요.';
+const NO_SCHOOL_PICKED = '선택된 학교 없음';
+
+function bindSettingsControls() {
+  buildThemeChoice();
+  const choice = $('theme-choice');
+  if (choice) choice.addEventListener('click', onThemeChoiceClick);
+}
+
+// The buttons come from THEME_SPECS, so a swatch can never disagree with the
+// colours its theme applies.
+function buildThemeChoice() {
+  const choice = $('theme-choice');
+  if (!choice) return;
+  choice.replaceChildren(...THEME_KEYS.map(themeButton));
+}
+
+function themeButton(key) {
+  const entry = THEME_SPECS[key];
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'theme-btn';
+  button.dataset.theme = key;
+  button.setAttribute('role', 'radio');
+  button.setAttribute('aria-checked', 'false');
+  const swatch = document.createElement('span');
+  swatch.className = 'theme-swatch';
+  swatch.setAttribute('aria-hidden', 'true');
+  swatch.style.backgroundColor = entry.bg;
+  swatch.style.borderColor = entry.frame;
+  const label = document.createElement('span');
+  label.className = 'theme-label';
+  label.textContent = entry.label;
+  button.append(swatch, label);
+  return button;
+}
+
+function onThemeChoiceClick(event) {
+  const button = event.target.closest('.theme-btn');
+  if (button) previewTheme(button.dataset.theme);
+}
+
+// Shows a theme on the whole page, the dialog's frame included, without
+// touching the document.
+function previewTheme(themeKey) {
+  draftTheme = THEME_KEYS.includes(themeKey) ? themeKey : DEFAULT_THEME;
+  const entry = themeEntry(draftTheme);
+  setColorVars(entry.bg, entry.frame, entry.accent, entry.grid, entry.accentFg, draftTheme);
+  renderThemeChoice(draftTheme);
+}
+
+function renderThemeChoice(activeTheme) {
+  document.querySelectorAll('#theme-choice .theme-btn').forEach((button) => {
+    const chosen = button.dataset.theme === activeTheme;
+    button.classList.toggle('is-active', chosen);
+    button.setAttribute('aria-checked', chosen ? 'true' : 'false');
+  });
+}
+
+function openSettings() {
+  schoolPick = state.school;
+  draftTheme = state.theme || DEFAULT_THEME;
+  const field = $('in-school-search');
+  if (field) field.value = '';
+  showSchoolRows([]);
+  renderThemeChoice(draftTheme);
+  renderSchoolCurrent();
+  $('settings-overlay').classList.add('is-open');
+}
+
+// Re-applying the document's theme undoes an unsaved preview in full, and
+// after a save it is what carries the new theme to open tool windows.
+function closeSettings() {
+  $('settings-overlay').classList.remove('is-open');
+  applyColors();
+}
+
+function saveSettings() {
+  const entry = themeEntry(draftTheme);
+  state.school = schoolPick;
+  state.theme = draftTheme;
+  state.colors = { bg: entry.bg, frame: entry.frame };
+  // Refused under the save lock or by a full store: the dialog stays open so
+  // that nothing looks saved that is not.
+  if (!saveState()) return;
+  closeSettings();
+  buildGrid();
+  if (typeof fetchMealForDate === 'function') fetchMealForDate(selectedDate);
+}
+
+// Members of a stored or searched school may be missing or null; they show
+// as nothing rather than as "undefined".
+function schoolText(value) {
+  return typeof value === 'string' ? value : isEmptyValue(value) ? '' : String(value);
+}
+
+function renderSchoolCurrent() {
+  const current = $('school-current');
+  if (!current) return;
+  current.textContent = schoolPick
+    ? '선택됨: ' + schoolText(schoolPick.name) + ' (' + schoolText(schoolPick.sido) + ')'
+    : NO_SCHOOL_PICKED;
+}
+
+function schoolSearchUrl(name) {
+  return NEIS_BASE + '/schoolInfo?Type=json&pIndex=1&pSize=' + SCHOOL_SEARCH_PAGE_SIZE +
+    '&SCHUL_NM=' + encodeURIComponent(name);
+}
+
+// Searches are neither ordered nor cancelled: each writes the list when its
+// answer arrives, so the answer that arrives last is the one shown.
+async function searchSchool() {
+  const field = $('in-school-search');
+  const name = field ? field.value.trim() : '';
+  if (!name) return;
+  showSchoolMessage(SCHOOL_SEARCHING);
+  try {
+    const response = await fetch(schoolSearchUrl(name));
+    // An error page of a proxy or of the service is no answer to read.
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    const rows = schoolRowsOf(await response.json());
+    if (rows.length === 0) {
+      showSchoolMessage(SCHOOL_NOT_FOUND);
+      return;
+    }
+    showSchoolRows(rows.slice(0, SCHOOL_SEARCH_PAGE_SIZE));
+  } catch (error) {
+    console.error('학교 검색 실패:', error);
+    showSchoolMessage(SCHOOL_SEARCH_FAILED);
+  }
+}
+
+// A search without matches is answered with a bare RESULT object, without
+// the schoolInfo member, and so has no rows.
+function schoolRowsOf(answer) {
+  const sections = isObject(answer) && Array.isArray(answer.schoolInfo) ? answer.schoolInfo : [];
+  const rows = isObject(sections[1]) && Array.isArray(sections[1].row) ? sections[1].row : [];
+  return rows.filter(isObject);
+}
+
+function showSchoolMessage(text) {
+  const message = document.createElement('div');
+  message.className = 'school-result-msg';
+  message.textContent = text;
+  $('school-result').replaceChildren(message);
+}
+
+// Names and addresses come from the outside service: they are set as text,
+// never as markup.
+function showSchoolRows(rows) {
+  $('school-result').replaceChildren(...rows.map(schoolRow));
+}
+
+function schoolRow(row) {
+  const item = document.createElement('button');
+  item.type = 'button';
+  item.className = 'school-result-item';
+  const name = document.createElement('span');
+  name.className = 'school-result-name';
+  name.textContent = schoolText(row.SCHUL_NM);
+  const place = document.createElement('span');
+  place.className = 'school-result-sub';
+  place.textContent = schoolText(row.LCTN_SC_NM) + ' · ' + schoolText(row.ORG_RDNMA);
+  item.append(name, place);
+  item.addEventListener('click', () => pickSchool(row));
+  return item;
+}
+
+// Only picked: the document takes the school on "저장".
+function pickSchool(row) {
+  schoolPick = {
+    atptCode: row.ATPT_OFCDC_SC_CODE,
+    schulCode: row.SD_SCHUL_CODE,
+    name: row.SCHUL_NM,
+    sido: row.LCTN_SC_NM,
+  };
+  showSchoolRows([]);
+  renderSchoolCurrent();
+}
+
+// ---------------------------------------------------------------------------
 // Window chrome: the title bar's buttons, full screen, toasts and tooltips.
 // The window operations belong to the host; without `window.win` (an ordinary
 // browser) there is no window to act on, so the title bar is not shown.

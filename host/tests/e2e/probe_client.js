@@ -33,8 +33,15 @@ function makeHome() {
     NO_AT_BRIDGE: '1',
     ...extra,
   });
-  // The web processes may still be writing their data while they wind down.
-  home.remove = () => fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  // The web processes may still be writing their data for a moment after the
+  // host has gone; a folder left in /tmp then is no failure of the test.
+  home.remove = () => {
+    try {
+      fs.rmSync(root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
+    } catch (error) {
+      console.error(`left ${root} behind: ${error.message}`);
+    }
+  };
   return home;
 }
 
