@@ -10,7 +10,7 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # the board's browser tests and is the baseline of the benchmarks).
 APT_PACKAGES := build-essential cmake pkg-config \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
-	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk \
+	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji \
 	chromium
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
