@@ -1,0 +1,273 @@
+'use strict';
+
+// The meal tray's logic under Node: how dish names are cleaned and split, how
+// the service's answer becomes the day's dishes and the cache, how the cache
+// is trimmed, and which picture symbol a dish gets.
+
+const { test, describe } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { loadScripts, plain, settle } = require('./helpers/load-script.js');
+
+const NEIS_DATA = path.join(__dirname, '..', '..', '..', 'shared', 'data', 'neis');
+const readNeis = (name) => JSON.parse(fs.readFileSync(path.join(NEIS_DATA, name), 'utf8'));
+const LUNCH_WEEK = readNeis('meal_D10_7271066_20251013-17_lunch.json');
+const NEIS_ANSWERS = readNeis('errors_and_codes.json');
+
+const KAAC_STUB = {
+  name: 'kaac-catalog (test)',
+  source: "const KAAC_BASE = 'http://kaac.test/Symbol/Symbol/';\nconst KAAC_CATALOG = [];",
+};
+
+// Local storage with the members the cache walks through.
+function createStorage(entries = {}) {
+  const map = new Map(Object.entries(entries));
+  return {
+    get length() { return map.size; },
+    key: (i) => [...map.keys()][i] ?? null,
+    getItem: (key) => (map.has(key) ? map.get(key) : null),
+    setItem: (key, value) => { map.set(key, String(value)); },
+    removeItem: (key) => { map.delete(key); },
+    keys: () => [...map.keys()].sort(),
+  };
+}
+
+// The board scripts the meal logic needs, without a page: no tray element,
+// so drawing only remembers the dishes in lastDishes.
+function loadMeal({ storage = createStorage(), fetch } = {}) {
+  const errors = [];
+  const board = loadScripts(['js/state.js', KAAC_STUB, 'js/widgets/meal.js'], {
+    localStorage: storage,
+    document: { getElementById: () => null },
+    console: { error: (...args) => errors.push(args), log() {}, warn() {} },
+    fetch,
+  });
+  return { ...board, storage, errors };
+}
+
+const { run } = loadMeal();
+
+describe('cleanDishName', () => {
+  const cases = [
+    // The examples a real menu gives.
+    ['흑미밥 (5.6)', '흑미밥'],
+    ['쇠고기미역국 (5.6.16)', '쇠고기미역국'],
+    ['*돈까스s (1.2.5.6.10)', '돈까스'],
+    ['배추김치 (9)', '배추김치'],
+    ['중)우유 (2)', '우유'],
+    ['쌀밥 ', '쌀밥'],
+    // Older menus: numbers with a trailing dot, no space before the bracket.
+    ['잡채(1.5.6.9.)', '잡채'],
+    ['우유 ( 2 )', '우유'],
+    ['김치볶음밥 (1. 5. 6)', '김치볶음밥'],
+    ['   고)  김치볶음밥 (5.6)', '김치볶음밥'],
+    // Only the last bracket of numbers goes; the one before it is part of the name.
+    ['배추김치(1) (9)', '배추김치(1)'],
+    // Brackets with letters are part of the name.
+    ['과일(배)', '과일(배)'],
+    ['과일주스(망고) (13)', '과일주스(망고)'],
+    ['우유(중)', '우유(중)'],
+    // A level mark counts only at the start.
+    ['우유 중)', '우유 중)'],
+    // Cooking codes stick to the Hangul.
+    ['B급', '급'],
+    ['jB불고기', '불고기'],
+    ['DHA우유 (2)', '우유'],
+    ['볶음밥D', '볶음밥'],
+    ['망고 A', '망고 A'],
+    // Names of Latin letters alone are names.
+    ['Pizza', 'Pizza'],
+    ['ABC (1.2)', 'ABC'],
+    // Nothing left.
+    ['(5.6)', ''],
+    ['', ''],
+    [undefined, ''],
+    [null, ''],
+  ];
+  for (const [raw, expected] of cases) {
+    test(`${JSON.stringify(raw)} → ${JSON.stringify(expected)}`, () => {
+      assert.equal(run('cleanDishName')(raw), expected);
+    });
+  }
+});
+
+describe('parseDishes', () => {
+  const cases = [
+    {
+      name: 'the usual menu with allergy lists, a cooking code and a level mark',
+      text: '흑미밥 (5.6)<br/>쇠고기미역국 (5.6.16)<br/>*돈까스s (1.2.5.6.10)<br/>배추김치 (9)<br/>중)우유 (2)',
+      dishes: ['흑미밥', '쇠고기미역국', '돈까스', '배추김치', '우유'],
+    },
+    {
+      name: 'a day of the service as it answers',
+      text: LUNCH_WEEK.mealServiceDietInfo[1].row[0].DDISH_NM,
+      dishes: ['옥수수밥', '쇠고기미역국', '메추리알조림', '진미간장조림', '치즈떡볶이', '김구이', '배추김치(1)', '우유'],
+    },
+    {
+      name: 'every spelling of the line-break tag',
+      text: '밥<br>국 (5)<BR>김치<br />우유 (2)<BR/>사과<Br  />배',
+      dishes: ['밥', '국', '김치', '우유', '사과', '배'],
+    },
+    {
+      name: 'a break tag with a leading blank on the next line',
+      text: '쌀밥 <br/> 중)배추김치 (9)<br/>',
+      dishes: ['쌀밥', '배추김치'],
+    },
+    {
+      name: 'empty pieces and pieces of allergy numbers only are dropped',
+      text: '<br/>밥<br/><br/> <br/>(5.6)<br/>국',
+      dishes: ['밥', '국'],
+    },
+    { name: 'no text', text: undefined, dishes: [] },
+    { name: 'null', text: null, dishes: [] },
+    { name: 'empty text', text: '', dishes: [] },
+  ];
+  for (const { name, text, dishes } of cases) {
+    test(name, () => {
+      assert.deepEqual(plain(run('parseDishes')(text)), dishes);
+    });
+  }
+});
+
+describe('getDishKaacSymbol', () => {
+  const symbol = (key) => run('KAAC_SYMBOLS')[key];
+
+  const cases = [
+    // The first matching rule wins, even when a later one looks closer.
+    ['김치볶음밥', 'rice_fried'],
+    ['배추김치', 'side_kimchi'],
+    ['감자튀김', 'fruit_persimmon'],
+    ['파인애플', 'fruit_apple'],
+    ['사과깍두기', 'side_kkakdugi'],
+    ['과일주스(망고)', 'fruit_apple'],
+    ['딸기우유', 'fruit_strawberry'],
+    ['오리불고기', 'meat_bulgogi'],
+    ['흑임자삼계탕', 'soup_chicken'],
+    ['마파두부덮밥', 'rice_curry'],
+    ['흑미밥', 'rice_grain'],
+    ['쇠고기미역국', 'soup_miyeok'],
+    ['치즈떡볶이', 'snack_tteokbokki'],
+    ['샤인머스캣', 'fruit_grape'],
+    ['배', 'fruit_pear'],
+    ['녹차', 'drink_juice'],
+    // Cleaned first: the allergy list and the codes do not count.
+    ['*돈까스s (1.2.5.6.10)', 'meat_tonkatsu'],
+    ['중)우유 (2)', 'dairy_milk'],
+    // No keyword.
+    ['학교를 설정해 주세요', 'general_dish'],
+    ['Pizza', 'general_dish'],
+    ['', 'general_dish'],
+    // Names that are also members of every object are no teacher's choice.
+    ['constructor', 'general_dish'],
+    ['toString', 'general_dish'],
+  ];
+  for (const [dish, key] of cases) {
+    test(`${JSON.stringify(dish)} → ${key}`, () => {
+      run('state.mealSymbols = {}');
+      assert.equal(run('getDishKaacSymbol')(dish), symbol(key));
+    });
+  }
+
+  test('every named symbol lies on the catalogue base', () => {
+    for (const address of Object.values(plain(run('KAAC_SYMBOLS')))) {
+      assert.ok(address.startsWith('http://kaac.test/Symbol/Symbol/'), address);
+    }
+  });
+
+  const chosen = 'data:image/webp;base64,UklGRg==';
+  const spellings = ['배추김치', '배추김치 (9)', '배추김치(9.13)', '중)배추김치 (9)', ' *배추김치 (5.6.9)', '배추김치K'];
+  for (const dish of spellings) {
+    test(`the teacher's picture for 배추김치 holds for ${JSON.stringify(dish)}`, () => {
+      run(`state.mealSymbols = { '배추김치': '${chosen}' }`);
+      assert.equal(run('getDishKaacSymbol')(dish), chosen);
+    });
+  }
+
+  test("another dish still gets its rule beside a teacher's choice", () => {
+    run(`state.mealSymbols = { '배추김치': '${chosen}' }`);
+    assert.equal(run('getDishKaacSymbol')('총각김치 (9)'), symbol('side_kkakdugi'));
+  });
+
+  test('a choice stored under a prototype name is found like any other', () => {
+    run(`state.mealSymbols = JSON.parse('{"__proto__": "${chosen}"}')`);
+    assert.equal(run('getDishKaacSymbol')('__proto__'), chosen);
+  });
+});
+
+describe('the answer of the meal service', () => {
+  const SCHOOL = { atptCode: 'D10', schulCode: '7271066', name: '남대구초등학교', sido: '대구광역시' };
+  const CACHE_KEY = 'meal:7271066:20251013';
+  const row = (code, text) => ({ MMEAL_SC_CODE: code, DDISH_NM: text });
+  const envelope = (rows) => ({ mealServiceDietInfo: [{ head: [{ list_total_count: rows.length }] }, { row: rows }] });
+
+  const cases = [
+    {
+      name: 'a week of lunches: the first lunch row',
+      answer: LUNCH_WEEK,
+      dishes: ['옥수수밥', '쇠고기미역국', '메추리알조림', '진미간장조림', '치즈떡볶이', '김구이', '배추김치(1)', '우유'],
+    },
+    {
+      name: 'breakfast, lunch and dinner: the lunch',
+      answer: envelope([row('1', '토스트'), row('2', '카레라이스<br/>우유 (2)'), row('3', '비빔밥')]),
+      dishes: ['카레라이스', '우유'],
+    },
+    {
+      name: 'no lunch row: the first row',
+      answer: envelope([row('1', '시리얼 (2)'), row('3', '국수')]),
+      dishes: ['시리얼'],
+    },
+    { name: 'a day without data', answer: NEIS_ANSWERS['json_no_data_INFO-200'], dishes: [] },
+    { name: 'an error answer', answer: NEIS_ANSWERS['json_ERROR-300_missing_param'], dishes: [] },
+    { name: 'a head without rows', answer: { mealServiceDietInfo: [{ head: [] }] }, dishes: [] },
+    { name: 'an empty row list', answer: envelope([]), dishes: [] },
+    { name: 'a lunch of allergy numbers only', answer: envelope([row('2', '(5.6)<br/>')]), dishes: [] },
+  ];
+
+  for (const { name, answer, dishes } of cases) {
+    test(`${name} → ${dishes.length ? dishes.join(', ') : 'nothing, and nothing stored'}`, async () => {
+      const requests = [];
+      const fetch = (url) => {
+        requests.push(url);
+        return Promise.resolve({ json: () => Promise.resolve(answer) });
+      };
+      const meal = loadMeal({ fetch });
+      meal.run(`state.school = ${JSON.stringify(SCHOOL)}; selectedDate = new Date(2025, 9, 13)`);
+      await meal.run('fetchMealForDate(selectedDate)');
+      await settle();
+      assert.equal(requests.length, 1);
+      assert.deepEqual(plain(meal.run('lastDishes')), dishes);
+      const stored = meal.storage.getItem(CACHE_KEY);
+      assert.deepEqual(stored === null ? [] : JSON.parse(stored), dishes);
+      assert.deepEqual(meal.errors, []);
+    });
+  }
+});
+
+describe('pruneMealCache', () => {
+  const days = (school, count, firstDay = 1) => Array.from({ length: count }, (_, i) => {
+    const date = new Date(2025, 0, firstDay + i);
+    const key = date.getFullYear() + String(date.getMonth() + 1).padStart(2, '0') + String(date.getDate()).padStart(2, '0');
+    return `meal:${school}:${key}`;
+  });
+  const entries = (keys) => Object.fromEntries(keys.map((key) => [key, '["밥"]']));
+  const OTHER = { varnelo: '{}', varnelo_seeded: '1', 'mealplan:1': 'x' };
+
+  const cases = [
+    { name: '50 days are kept whole', keys: days('7010083', 50), removed: 0 },
+    { name: 'of 51 days the 21 oldest go', keys: days('7010083', 51), removed: 21 },
+    { name: 'of 80 days the 50 oldest go', keys: days('7010083', 80), removed: 50 },
+    // Keys sort by school first: the school that sorts first loses its days first.
+    { name: 'two schools of 26 days: 22 days of the first go', keys: [...days('7271066', 26), ...days('7010083', 26)], removed: 22 },
+  ];
+  for (const { name, keys, removed } of cases) {
+    test(name, () => {
+      const storage = createStorage({ ...OTHER, ...entries(keys) });
+      loadMeal({ storage }).run('pruneMealCache()');
+      const sorted = [...keys].sort();
+      const left = storage.keys().filter((key) => key.startsWith('meal:'));
+      assert.deepEqual(left, sorted.slice(removed));
+      for (const key of Object.keys(OTHER)) assert.notEqual(storage.getItem(key), null, `${key} is not the cache's`);
+    });
+  }
+});
