@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { loadScripts, plain, settle } = require('./helpers/load-script.js');
 
-const NEIS_DATA = path.join(__dirname, '..', '..', '..', 'shared', 'data', 'neis');
+const NEIS_DATA = path.join(__dirname, 'fixtures', 'neis');
 const readNeis = (name) => JSON.parse(fs.readFileSync(path.join(NEIS_DATA, name), 'utf8'));
 const LUNCH_WEEK = readNeis('meal_D10_7271066_20251013-17_lunch.json');
 const NEIS_ANSWERS = readNeis('errors_and_codes.json');

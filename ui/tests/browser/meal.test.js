@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { openBoard, FakeHost, readStorage } = require('./harness');
 
-const NEIS_DATA = path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'neis');
+const NEIS_DATA = path.join(__dirname, '..', 'fixtures', 'neis');
 const readNeis = (name) => JSON.parse(fs.readFileSync(path.join(NEIS_DATA, name), 'utf8'));
 const LUNCH_WEEK = readNeis('meal_D10_7271066_20251013-17_lunch.json');
 const NEIS_ANSWERS = readNeis('errors_and_codes.json');
