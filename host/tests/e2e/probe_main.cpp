@@ -119,7 +119,15 @@ bool answer_save_dialog(const json& path) {
     if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) continue;
     GtkDialog* dialog = GTK_DIALOG(item->data);
     if (path.is_string()) {
-      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), path.get<std::string>().c_str());
+      // Folder and name separately: choosing a whole file name is applied
+      // only once the folder has been read, which may be after the answer.
+      const std::string full = path.get<std::string>();
+      gchar* folder = g_path_get_dirname(full.c_str());
+      gchar* name = g_path_get_basename(full.c_str());
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name);
+      g_free(folder);
+      g_free(name);
       gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
     } else {
       gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
