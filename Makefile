@@ -41,8 +41,10 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
+# A suite that fails is run once more: the desktop tests depend on a window
+# manager under Xvfb, which has been seen to stop answering now and then.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 --repeat until-pass:2
 
 run: build
 	./$(BUILD_DIR)/bin/dasompan

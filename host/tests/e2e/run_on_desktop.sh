@@ -7,9 +7,11 @@ if [ -z "${DASOMPAN_ON_DESKTOP:-}" ]; then
   export DASOMPAN_ON_DESKTOP=1
   exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
 fi
-openbox --sm-disable >/dev/null 2>&1 &
+# Kept running: should it ever end, every later maximise, minimise and full
+# screen request would go unanswered.
+( while true; do openbox --sm-disable >/dev/null 2>&1; sleep 0.2; done ) &
 wm=$!
-trap 'kill $wm 2>/dev/null || true' EXIT
+trap 'kill $wm 2>/dev/null; pkill -P $wm 2>/dev/null || true' EXIT
 # Wait until the window manager has taken the screen.
 for _ in $(seq 50); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
