@@ -7,22 +7,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
 
-// The board saves while it unloads, and that write would replace the settings
-// file the next case sets up before the reload reads it. This host hands every
-// start the layout the case chose, and still records every write.
-class LayoutHost extends FakeHost {
-  constructor() {
-    super();
-    this.layout = '';
-  }
-
-  async command(name, args) {
-    if (name === 'settings_load') return this.layout;
-    return super.command(name, args);
-  }
-}
 
 const tile = (id, x, y, type = 'draw') => ({ id, type, x, y, w: 1, h: 1 });
 const memo = (id, x, y, w = 3, h = 3, title = '') => ({ id, type: 'memo', x, y, w, h, title, text: '' });
@@ -30,58 +16,14 @@ const banner = (id, x, y, w, h, text = '') => ({ id, type: 'text', x, y, w, h, t
 const timetable = (id, x, y, name = '') => ({ id, type: 'timetable', x, y, w: 1, h: 3, name });
 const widget = (type, x, y, w, h) => ({ id: type, type, x, y, w, h });
 
-const rectOf = ({ x, y, w, h }) => ({ x, y, w, h });
 const MARGIN = 10;
 const FULL_BOARD_TOAST = '빈 자리가 부족합니다. 위젯을 줄이거나 옮긴 뒤 추가해라';
 
-async function withBoard(body) {
-  const host = new LayoutHost();
-  const board = await openBoard({ host });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'no script error on the page');
-  } finally {
-    await board.close();
-  }
-}
 
-// Runs checks of one table case so that a failure names the case.
-async function withContext(name, checks) {
-  try {
-    return await checks();
-  } catch (error) {
-    error.message = `${name}: ${error.message}`;
-    throw error;
-  }
-}
 
-let probeCount = 0;
 
-// Sends a write of the test's own through the page's settings channel and
-// waits for it. Writes reach the host in the order the page sends them, so by
-// then every write the board sent earlier is recorded. Returns those earlier
-// writes and forgets them.
-async function takeWrites(board) {
-  probeCount += 1;
-  const probe = `(probe ${probeCount})`;
-  await board.page.evaluate((text) => window.settings.save(text), probe);
-  const writes = board.host.saves.splice(0);
-  assert.equal(writes[writes.length - 1], probe);
-  return writes.slice(0, -1);
-}
-
-// Restarts the board on the given widgets and returns the document it loaded.
-async function startWith(board, widgets) {
-  board.host.layout = JSON.stringify({ widgets });
-  await board.reload();
-  const doc = await currentDocument(board.page);
-  assert.deepEqual(doc.widgets.map(rectOf), widgets.map(rectOf), 'the case layout loads as written');
-  await takeWrites(board);
-  return doc;
-}
 
 const currentDocument = (page) => page.evaluate(() => JSON.parse(JSON.stringify(state)));
-const storedDocument = async (page) => (await readStorage(page)).varnelo;
 
 // Nothing happened to the board: same document in memory, no write to the
 // file, local storage as it was.

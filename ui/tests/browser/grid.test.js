@@ -6,22 +6,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
 
-// The board saves while it unloads, and that write would replace the settings
-// file the next case sets up before the reload reads it. This host hands every
-// start the layout the case chose, and still records every write.
-class LayoutHost extends FakeHost {
-  constructor() {
-    super();
-    this.layout = '';
-  }
-
-  async command(name, args) {
-    if (name === 'settings_load') return this.layout;
-    return super.command(name, args);
-  }
-}
 
 const banner = (id, x, y, w = 3, h = 1) => ({ id, type: 'text', x, y, w, h, text: '오늘도 힘차게' });
 const memo = (id, x, y, w = 3, h = 3) => ({ id, type: 'memo', x, y, w, h, title: '준비물', text: '색연필' });
@@ -29,57 +15,13 @@ const timetable = (id, x, y, w = 3, h = 5) => ({ id, type: 'timetable', x, y, w,
 const meal = (x, y, w = 5, h = 4) => ({ id: 'meal', type: 'meal', x, y, w, h });
 const clock = (x, y, w = 3, h = 1) => ({ id: 'clock', type: 'clock', x, y, w, h });
 
-const rectOf = ({ x, y, w, h }) => ({ x, y, w, h });
 // Far enough past any border to need clamping, wherever the widget starts.
 const FAR = 30;
 
-async function withBoard(body) {
-  const host = new LayoutHost();
-  const board = await openBoard({ host });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'no script error on the page');
-  } finally {
-    await board.close();
-  }
-}
 
-// Runs checks of one table case so that a failure names the case.
-async function withContext(name, checks) {
-  try {
-    return await checks();
-  } catch (error) {
-    error.message = `${name}: ${error.message}`;
-    throw error;
-  }
-}
 
-let probeCount = 0;
 
-// Sends a write of the test's own through the page's settings channel and
-// waits for it. Writes reach the host in the order the page sends them, so by
-// then every write the board sent earlier is recorded. Returns those earlier
-// writes and forgets them.
-async function takeWrites(board) {
-  probeCount += 1;
-  const probe = `(probe ${probeCount})`;
-  await board.page.evaluate((text) => window.settings.save(text), probe);
-  const writes = board.host.saves.splice(0);
-  assert.equal(writes[writes.length - 1], probe);
-  return writes.slice(0, -1);
-}
 
-// Restarts the board on the given widgets and returns the document it loaded.
-async function startWith(board, widgets) {
-  board.host.layout = JSON.stringify({ widgets });
-  await board.reload();
-  const doc = await board.page.evaluate(() => JSON.parse(JSON.stringify(state)));
-  assert.deepEqual(doc.widgets.map(rectOf), widgets.map(rectOf), 'the case layout loads as written');
-  await takeWrites(board);
-  return doc;
-}
-
-const storedDocument = async (page) => (await readStorage(page)).varnelo;
 
 const cellPitch = async (page) => {
   const cell = await page.evaluate(() => cellSize());
