@@ -13,8 +13,7 @@ const LOCK_ALERT = '저장된 설정을 불러오지 못했습니다.\n기존 �
 
 async function startBoard(home) {
   const probe = new Probe(home);
-  await probe.ready();
-  await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+  await probe.booted();
   return probe;
 }
 

@@ -119,6 +119,12 @@ class Probe {
     }, label + ' to load');
   }
 
+  // Waits until the board document has booted and laid out its widgets.
+  async booted() {
+    await this.ready();
+    await waitFor(() => this.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+  }
+
   async stop() {
     if (this.child.exitCode === null && this.child.signalCode === null) {
       this.child.kill('SIGTERM');
@@ -126,6 +132,20 @@ class Probe {
       await this.exited;
       clearTimeout(timer);
     }
+  }
+}
+
+// Runs `run(probe, home)` against a booted board in a fresh home, then stops
+// the host and removes the home.
+async function withBootedBoard(run) {
+  const home = makeHome();
+  const probe = new Probe(home);
+  try {
+    await probe.booted();
+    await run(probe, home);
+  } finally {
+    await probe.stop();
+    home.remove();
   }
 }
 
@@ -143,4 +163,4 @@ function runHost(home, extraEnv = {}, limitMs = 15000) {
   });
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep };
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBootedBoard };

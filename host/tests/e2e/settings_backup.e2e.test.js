@@ -8,20 +8,9 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor } = require('./probe_client');
+const { Probe, makeHome, waitFor, withBootedBoard } = require('./probe_client');
 
-async function withBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
-  try {
-    await probe.ready();
-    await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
+const withBoard = withBootedBoard;
 
 // The export that the button starts runs on after the click; the page keeps
 // hold of it and of the host's answer, so that the test can wait for both.

@@ -9,23 +9,12 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const { isDeepStrictEqual } = require('node:util');
-const { Probe, makeHome, waitFor, sleep } = require('./probe_client');
+const { Probe, makeHome, waitFor, sleep, withBootedBoard } = require('./probe_client');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
-async function withBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
-  try {
-    await probe.ready();
-    await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
+const withBoard = withBootedBoard;
 
 // The centre of an element of the board, in screen coordinates.
 async function screenPoint(probe, selector) {
