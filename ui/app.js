@@ -108,6 +108,10 @@ function bindEvents() {
   canvas.addEventListener('click', onCanvasClick);
   canvas.addEventListener('focusout', (e) => commitEditable(e.target));
   callIfPresent('bindTextWidgetEvents', canvas);
+  callIfPresent('bindMemoEvents', canvas);
+  callIfPresent('bindScheduleEvents', canvas);
+  callIfPresent('bindMonthPlannerControls');
+  callIfPresent('bindTimetableControls');
   canvas.addEventListener('keydown', onCanvasEnter);
 
   document.addEventListener('pointerdown', onOutsidePress, true);
@@ -196,7 +200,7 @@ function placeCaretAt(el, x, y) {
 
 // A day cell of the calendar names a day of the month the calendar shows.
 function pickCalendarDay(day) {
-  const shown = typeof calMonth !== 'undefined' && calMonth instanceof Date ? calMonth : new Date();
+  const shown = typeof calCursor !== 'undefined' && calCursor instanceof Date ? calCursor : new Date();
   syncDate(new Date(shown.getFullYear(), shown.getMonth(), day));
 }
 
@@ -236,7 +240,7 @@ function onCanvasEnter(e) {
 
 function onOutsidePress(e) {
   const t = e.target;
-  if (!(t.closest && (t.closest('.memo-image-handle') || t.closest('.memo-inline-img')))) {
+  if (!(t.closest && (t.closest('.memo-img-handle') || t.closest('.memo-inline-img')))) {
     callIfPresent('hideMemoImageHandle');
   }
   const menu = $('context-menu');
