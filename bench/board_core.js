@@ -1,7 +1,7 @@
 // The board's own hot paths in headless Chromium: saveState with a 5 MiB
 // document (pictures as data URLs) beside JSON.stringify alone of the same
-// document, and buildGrid of a full board and of the first-run board,
-// measured in the page in interleaved rounds.
+// document, and buildGrid of a full board, of the first-run example board and
+// of the default layout, measured in the page in interleaved rounds.
 'use strict';
 
 const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
@@ -83,8 +83,10 @@ async function run({ saveRounds = 20, buildRounds = 30, log = console.log } = {}
     log(`  JSON.stringify alone                               median ${pad(fixed(stringifyMedian, 2), 7)} ms  (p25–p75 ${spread(saves.stringify)} ms)`);
     log(`  ratio saveState/stringify: ${fixed(saveMedian / stringifyMedian, 2)}×`);
 
-    const firstRun = await page.evaluate(() => defaultLayout());
-    for (const [name, widgets] of [['full board (96 × 1×1 tiles)', fullBoard()], ['first-run board', firstRun]]) {
+    const defaults = await page.evaluate(() => defaultLayout());
+    const firstRun = await page.evaluate(() => normalizeState(JSON.parse(JSON.stringify(DEFAULT_STATE))).widgets);
+    const boards = [['full board (96 × 1×1 tiles)', fullBoard()], ['first-run example board', firstRun], ['default layout', defaults]];
+    for (const [name, widgets] of boards) {
       const result = await page.evaluate(measureRebuilds, { widgets, rounds: buildRounds });
       const m = median(result.times);
       log(`  buildGrid, ${name}: ${result.count} widgets, median ${fixed(m, 2)} ms per rebuild ` +

@@ -31,6 +31,7 @@ const startup = require('./startup');
 const boardCore = require('./board_core');
 const boardFace = require('./board_face');
 const idle = require('./idle');
+const monthPlanner = require('./month_planner');
 
 function rounds(name, fallback) {
   const value = Number(process.env[name]);
@@ -77,6 +78,8 @@ async function main() {
     idle.run({ Probe, pageUrl: pathToFileURL(path.join(repo, 'ui', 'index.html')).href }));
 
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
+
+  await section('7. Month planner in headless Chromium: key press to saved with a 5 MB document', () => monthPlanner.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);

@@ -221,6 +221,8 @@ function commitEditable(target) {
     const memo = state.widgets.find((w) => w.id === el.dataset.memoTitleId);
     if (memo) {
       memo.title = el.innerText.trim() || '메모';
+      // An emptied title must stay clickable and read as it was stored.
+      if (el.textContent !== memo.title) el.textContent = memo.title;
       saveState();
     }
   } else {

@@ -92,6 +92,17 @@ function putEntry(target, key, value) {
   Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
 }
 
+// A member that must hold an object keyed by name (date keys, dish names).
+// A list there would take the keys as members and drop them when written as
+// JSON, so it becomes a plain object; anything else becomes empty.
+function plainRecord(value) {
+  if (!isObject(value)) return {};
+  if (!Array.isArray(value)) return value;
+  const record = {};
+  for (const key of Object.keys(value)) putEntry(record, key, value[key]);
+  return record;
+}
+
 function $(id) {
   return document.getElementById(id);
 }
@@ -205,9 +216,9 @@ function normalizeState(raw) {
     theme,
     widgets: normalizeWidgets(raw),
     colors: { bg: spec.bg, frame: spec.frame },
-    mealSymbols: isObject(raw.mealSymbols) ? raw.mealSymbols : {},
+    mealSymbols: plainRecord(raw.mealSymbols),
     customMealSymbols: normalizeCustomMealSymbols(raw.customMealSymbols),
-    events: isObject(raw.events) ? raw.events : {},
+    events: plainRecord(raw.events),
     eventStyles: normalizeEventStyles(raw.eventStyles),
     draw: normalizeDrawState(raw.draw),
   };
@@ -472,11 +483,22 @@ function loadState() {
   }
 }
 
+// Characters beyond U+00FF as JSON escapes, so that every character of the
+// text fits in one byte. Browsers keep such a text at one byte a character,
+// while a single Korean letter makes them keep every character in two; local
+// storage copies the whole multi-megabyte document (memo pictures) on each
+// save, so this halves the copy. The parsed document is the same.
+const WIDE_CHARACTERS = /[\u0100-\uffff]/g;
+
+function documentText(doc) {
+  return JSON.stringify(doc).replace(WIDE_CHARACTERS, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+}
+
 function saveState() {
   if (!storageReadable) return false;
   let text;
   try {
-    text = JSON.stringify(state);
+    text = documentText(state);
     localStorage.setItem(STORAGE_KEY, text);
   } catch (err) {
     // Local storage refuses the whole value, so it still holds the previous
@@ -500,7 +522,7 @@ function saveState() {
 async function flushSettingsFile() {
   if (!window.settings || !storageReadable) return;
   try {
-    await writeSettingsFile(JSON.stringify(state));
+    await writeSettingsFile(documentText(state));
   } catch (err) {
     console.error('설정 파일 저장 실패:', err);
   }
@@ -514,6 +536,9 @@ function commitPendingEdits() {
     commitEditable(focused);
     focused.blur();
   }
+  // A timetable field keeps its value until it loses the focus, which a
+  // window that is going away never reports.
+  if (typeof commitTimetableModal === 'function') commitTimetableModal();
   saveState();
 }
 

@@ -37,7 +37,7 @@ function createStorage(entries = {}) {
 // so drawing only remembers the dishes in lastDishes.
 function loadMeal({ storage = createStorage(), fetch } = {}) {
   const errors = [];
-  const board = loadScripts(['js/state.js', KAAC_STUB, 'js/widgets/meal.js'], {
+  const board = loadScripts(['js/state.js', KAAC_STUB, 'js/widgets/meal.js', 'js/widgets/calendar.js'], {
     localStorage: storage,
     document: { getElementById: () => null },
     console: { error: (...args) => errors.push(args), log() {}, warn() {} },

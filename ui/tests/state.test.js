@@ -225,10 +225,12 @@ describe('normalizeState: plain members', () => {
     ['school with an empty code', { school: { schulCode: '' } }, 'school', null],
     ['school with code 0', { school: { schulCode: 0 } }, 'school', null],
     ['school as text', { school: '7531234' }, 'school', null],
-    ['mealSymbols array passes', { mealSymbols: ['a'] }, 'mealSymbols', ['a']],
+    // A list would lose every name-keyed entry when written as JSON.
+    ['mealSymbols array becomes an object with its entries', { mealSymbols: ['a'] }, 'mealSymbols', { 0: 'a' }],
     ['mealSymbols text', { mealSymbols: 'a' }, 'mealSymbols', {}],
     ['events null', { events: null }, 'events', {}],
     ['events kept unchecked', { events: { x: 5 } }, 'events', { x: 5 }],
+    ['events array becomes an object with its entries', { events: ['소풍'] }, 'events', { 0: '소풍' }],
     [
       'customMealSymbols keeps records with a text url, in order',
       { customMealSymbols: [{ label: '김치', url: 'data:a' }, { label: '밥' }, null, 0, '', { url: 5 }, 'data:x', { url: 'data:b' }] },
@@ -972,6 +974,12 @@ describe('loadSettingsFile', () => {
 // ---------------------------------------------------------------------------
 // Saving
 
+// The stored text: compact JSON with every character above U+00FF written as
+// a \u escape.
+function escapeWide(json) {
+  return json.replace(/[\u0100-\uffff]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+}
+
 describe('saveState', () => {
   test('writes the compact document to local storage and starts the file write', async () => {
     const storage = createStorage();
@@ -981,7 +989,8 @@ describe('saveState', () => {
     assert.equal(board.run('saveState()'), true, 'the file write is not awaited');
     const text = storage.stored('varnelo');
     assert.deepEqual(JSON.parse(text), plain(board.state()));
-    assert.equal(text, JSON.stringify(JSON.parse(text)), 'compact JSON');
+    assert.equal(text, escapeWide(JSON.stringify(JSON.parse(text))), 'compact JSON');
+    assert.match(text, /^[\x00-\xff]*$/, 'one byte a character: Korean text as JSON escapes');
     assert.deepEqual(settings.saves, [text]);
   });
 
@@ -1057,7 +1066,7 @@ describe('flushSettingsFile', () => {
     assert.equal(done, false, 'the earlier write finishing is not enough');
     settings.releaseOne();
     await flushing;
-    assert.equal(settings.onDisk, JSON.stringify(plain(board.state())));
+    assert.deepEqual(JSON.parse(settings.onDisk), plain(board.state()));
   });
 
   test('a failed write is logged and the close goes on', async () => {

@@ -55,9 +55,10 @@ function parseDishes(ddishNm) {
 // ---------------------------------------------------------------------------
 // The menu of a day
 
+// The date key of the calendar (calendar.js loads after this file; the call
+// only happens once the board runs).
 function mealDayKey(date) {
-  const two = (number) => String(number).padStart(2, '0');
-  return String(date.getFullYear()) + two(date.getMonth() + 1) + two(date.getDate());
+  return ymd(date);
 }
 
 function isSelectedDay(dayKey) {

@@ -1,7 +1,8 @@
 // Widget bodies: the markup inside each widget element of the grid, the card
 // chrome that timetables, memos and the schedule share, the icon tiles, the
-// two clocks, and the text banner with the routine that sizes its text to the
-// largest font that still fits its box.
+// two clocks, the text banner with the routine that sizes its text to the
+// largest font that still fits its box, and the memo: its card, the cleaner
+// its markup passes, pasting into it and the handle that resizes a picture.
 //
 // Bodies are markup text built from the widget records; every piece of user
 // text passes through escapeHtml on its way in.
@@ -73,7 +74,7 @@ const WIDGET_BODIES = {
   meal: () => '<div class="w-meal"><div class="tray-grid" id="tray-grid"></div></div>',
   timetable: (w, colorIdx) => (typeof timetableHtml === 'function'
     ? timetableHtml(w, colorIdx) : placeholderCardHtml(w, '시간표 삭제')),
-  memo: (w) => memoWidgetHtml(w),
+  memo: (w) => memoHtml(w),
   schedule: (w) => (typeof scheduleHtml === 'function' ? scheduleHtml(w) : placeholderCardHtml(w, '일정 삭제')),
   draw: (w) => iconWidgetHtml(w),
   timer: (w) => iconWidgetHtml(w),
@@ -381,28 +382,475 @@ function bindTextWidgetEvents(canvas) {
   canvas.addEventListener('change', onTextWidgetChange);
 }
 
+
 // ---------------------------------------------------------------------------
 // Memo
+//
+// A memo body may hold pictures, so it is kept as HTML. That HTML travels in
+// backups from computer to computer, so every piece of it that enters the
+// page passes sanitizeMemoHtml first; it is the board's one gate for markup
+// that the board did not build itself.
 
-function memoWidgetHtml(w) {
+const MEMO_ALLOWED_TAGS = ['SPAN', 'B', 'STRONG', 'I', 'EM', 'U', 'BR', 'DIV', 'P', 'IMG'];
+// Dropped with everything inside: unwrapping them would leave their code (or
+// an SVG's hidden text) behind as visible text.
+const MEMO_DROP_TAGS = ['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TITLE', 'IFRAME', 'OBJECT', 'SVG'];
+// Only pictures carried inside the memo itself: any other address would be a
+// request to another server each time the board shows the memo. An SVG
+// picture may stay: shown through an img element it runs no script and
+// fetches nothing.
+const MEMO_IMAGE_PREFIX = 'data:image/';
+const MEMO_EMPTY_TAGS = ['IMG', 'BR'];
+// A width that the picture handle writes, or that a stored memo carries: a
+// plain number of pixels or a percentage, nothing the style parser could
+// turn into a call, an address or a variable.
+const MEMO_WIDTH_PATTERN = /^(\d{1,5}(?:\.\d{1,4})?)(px|%)$/;
+const MEMO_MAX_WIDTH_PX = 10000;
+const MEMO_MIN_PICTURE_PX = 24;
+const MEMO_MIN_PICTURE_PERCENT = 5;
+const MEMO_MAX_PICTURE_PERCENT = 100;
+const MEMO_JPEG_QUALITY = 0.8;
+const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
+
+let selectedMemoImage = null;
+let memoImageHandle = null;
+// The resize in progress: the picture, its body and where the drag began.
+let memoImageDrag = null;
+
+function memoTitle(w) {
+  return (typeof w.title === 'string' ? w.title.trim() : '') || '메모';
+}
+
+function memoHtml(w) {
   const id = escapeHtml(w.id);
-  const title = (w.title || '').trim() || '메모';
-  const body = w.textHtml ? '' : escapeHtml(w.text);
   return boardCardHtml(w, {
     cardClass: 'memo-card',
+    style: `background: ${MEMO_COLOR}`,
     titleHtml: `<h3 class="memo-title-editable" contenteditable="false" data-memo-title-id="${id}"` +
-      ` data-tooltip="클릭하여 제목 수정">${escapeHtml(title)}</h3>`,
+      ` data-tooltip="클릭하여 제목 수정">${escapeHtml(memoTitle(w))}</h3>`,
     deleteTooltip: '메모 삭제',
     bodyClass: 'memo-card-body',
-    bodyHtml: `<div class="memo-text-editable" contenteditable="false" data-memo-text-id="${id}">${body}</div>`,
+    bodyHtml: `<div class="memo-text-editable" contenteditable="false" data-memo-text-id="${id}">${memoBodyHtml(w)}</div>`,
   });
 }
 
-// Stores an edited memo body. Bodies holding pictures keep their stored
-// markup untouched here, so no picture is ever lost by an edit.
+// The body keeps white space, so the line feeds of plain text show as lines.
+function memoBodyHtml(w) {
+  if (typeof w.textHtml === 'string' && w.textHtml !== '') return sanitizeMemoHtml(w.textHtml);
+  return escapeHtml(w.text);
+}
+
+// ---- the cleaner
+
+// The nodes being cleaned come from markup anyone may have written, and a
+// form element answers its controls' names as properties: <input
+// name="childNodes"> makes form.childNodes that input. So every read and
+// change goes through the prototypes' own getters and methods, which no
+// element can shadow. Looked up on first use: the page has them, a script
+// loaded without a DOM does not need them.
+let memoDom = null;
+
+function memoDomAccess() {
+  if (memoDom) return memoDom;
+  const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
+  memoDom = {
+    nodeType: getter(Node.prototype, 'nodeType'),
+    firstChild: getter(Node.prototype, 'firstChild'),
+    ownerDocument: getter(Node.prototype, 'ownerDocument'),
+    data: getter(CharacterData.prototype, 'data'),
+    appendChild: Node.prototype.appendChild,
+    createElement: Document.prototype.createElement,
+    createTextNode: Document.prototype.createTextNode,
+    createDocumentFragment: Document.prototype.createDocumentFragment,
+    nextSibling: getter(Node.prototype, 'nextSibling'),
+    removeChild: Node.prototype.removeChild,
+    localName: getter(Element.prototype, 'localName'),
+    namespaceURI: getter(Element.prototype, 'namespaceURI'),
+    getAttribute: Element.prototype.getAttribute,
+    setAttribute: Element.prototype.setAttribute,
+    style: getter(HTMLElement.prototype, 'style'),
+    getPropertyValue: CSSStyleDeclaration.prototype.getPropertyValue,
+    body: getter(Document.prototype, 'body'),
+    innerHTML: getter(Element.prototype, 'innerHTML'),
+  };
+  return memoDom;
+}
+
+function sanitizeMemoHtml(html) {
+  if (typeof html !== 'string' || html === '') return '';
+  try {
+    const dom = memoDomAccess();
+    // A document of its own that is never shown: parsing it fetches no
+    // picture and runs nothing, unlike markup given to an element of the page.
+    const doc = new DOMParser().parseFromString(html, 'text/html');
+    const body = dom.body.call(doc);
+    if (!body) return '';
+    cleanMemoNode(body);
+    return dom.innerHTML.call(body);
+  } catch (err) {
+    // Nothing of markup the cleaner could not finish may reach the page.
+    console.error('메모 정리 실패:', err);
+    return '';
+  }
+}
+
+// Upper case whatever the namespace, so that an SVG element matches SVG. A
+// prefixed name (<svg:script>) is judged by its part after the colon too.
+function memoTagNames(el, dom) {
+  const name = String(dom.localName.call(el) || '').toUpperCase();
+  const colon = name.lastIndexOf(':');
+  return colon < 0 ? [name] : [name, name.slice(colon + 1)];
+}
+
+function isDroppedMemoTag(el, dom) {
+  return memoTagNames(el, dom).some((name) => MEMO_DROP_TAGS.includes(name));
+}
+
+function childNodesOf(node, dom) {
+  const children = [];
+  for (let child = dom.firstChild.call(node); child; child = dom.nextSibling.call(child)) children.push(child);
+  return children;
+}
+
+// Cleans the subtree of `node` in place: its children are replaced by a
+// clean copy built from the top down. Moving the content of every unwrapped
+// element up, as an edit in place would, costs the size of that content each
+// time, and a deep enough nesting of unknown tags would hold the board up for
+// minutes; copying touches every node once, and the explicit list instead of
+// recursion lets no depth of nesting exhaust the stack. Each element is judged
+// by what it is; what an unwrapped element held is judged on its own.
+function cleanMemoNode(node) {
+  // Only these hold content that can be replaced; a document's only child is
+  // its root element, and a text node holds no markup.
+  if (!(node instanceof Element || node instanceof DocumentFragment)) return;
+  const dom = memoDomAccess();
+  const doc = dom.ownerDocument.call(node) || node;
+  const copy = dom.createDocumentFragment.call(doc);
+  const pending = [];
+  const queueChildren = (source, target) => {
+    const children = childNodesOf(source, dom);
+    for (let i = children.length - 1; i >= 0; i -= 1) pending.push([children[i], target]);
+  };
+  queueChildren(node, copy);
+  while (pending.length) {
+    const [source, target] = pending.pop();
+    const type = dom.nodeType.call(source);
+    if (type === Node.TEXT_NODE) {
+      dom.appendChild.call(target, dom.createTextNode.call(doc, dom.data.call(source)));
+    } else if (type === Node.ELEMENT_NODE && !isDroppedMemoTag(source, dom)) {
+      const kept = cleanMemoElement(source, doc, dom);
+      if (kept === null) queueChildren(source, target);
+      else if (kept) dom.appendChild.call(target, kept);
+      // Pictures and line breaks hold nothing that markup could show.
+      if (kept && !MEMO_EMPTY_TAGS.includes(kept.localName.toUpperCase())) queueChildren(source, kept);
+    }
+    // Comments, CDATA sections and processing instructions are left behind.
+  }
+  for (let child = dom.firstChild.call(node); child; child = dom.firstChild.call(node)) dom.removeChild.call(node, child);
+  dom.appendChild.call(node, copy);
+}
+
+// The clean copy of an element that stays; null for one that is unwrapped
+// (its tag goes, its content stays); false for a picture that goes whole.
+function cleanMemoElement(source, doc, dom) {
+  const [name] = memoTagNames(source, dom);
+  // Only the page's own kind of element is kept: a MathML or SVG element
+  // that happens to share a name would not behave like the HTML one.
+  if (!MEMO_ALLOWED_TAGS.includes(name) || dom.namespaceURI.call(source) !== HTML_NAMESPACE) return null;
+  const width = memoWidthOf(source, dom);
+  if (name === 'IMG') return cleanMemoPicture(source, width, doc, dom);
+  const el = dom.createElement.call(doc, name.toLowerCase());
+  if (width) dom.setAttribute.call(el, 'style', 'width: ' + width);
+  return el;
+}
+
+// A picture keeps its source, the board's class and its width, nothing else.
+function cleanMemoPicture(source, width, doc, dom) {
+  const src = dom.getAttribute.call(source, 'src');
+  if (typeof src !== 'string' || !src.startsWith(MEMO_IMAGE_PREFIX)) return false;
+  const img = dom.createElement.call(doc, 'img');
+  dom.setAttribute.call(img, 'src', src);
+  dom.setAttribute.call(img, 'class', 'memo-inline-img');
+  if (width) dom.setAttribute.call(img, 'style', 'width: ' + width);
+  return img;
+}
+
+// The element's inline width as the style parser reads it, when it is a
+// sane length; otherwise the empty text.
+function memoWidthOf(el, dom) {
+  if (dom.getAttribute.call(el, 'style') === null) return '';
+  const value = String(dom.getPropertyValue.call(dom.style.call(el), 'width') || '').trim().toLowerCase();
+  const match = MEMO_WIDTH_PATTERN.exec(value);
+  if (!match) return '';
+  const amount = Number(match[1]);
+  const limit = match[2] === '%' ? MEMO_MAX_PICTURE_PERCENT : MEMO_MAX_WIDTH_PX;
+  return amount > 0 && amount <= limit ? value : '';
+}
+
+// ---- saving
+
+function memoRecordOf(id) {
+  return state.widgets.find((w) => w.id === id && w.type === 'memo');
+}
+
+// A body without pictures keeps only its text: formatting typed into it is
+// gone after the next redraw, and backups stay small.
 function saveMemoBody(el) {
-  const memo = state.widgets.find((w) => w.id === el.dataset.memoTextId);
+  const memo = el && el.dataset ? memoRecordOf(el.dataset.memoTextId) : null;
   if (!memo) return;
-  if (!memo.textHtml) memo.text = el.innerText.trim();
+  memo.text = el.innerText.trim();
+  const html = sanitizeMemoHtml(el.innerHTML);
+  memo.textHtml = html.toLowerCase().includes('<img') ? html : '';
   saveState();
+}
+
+// ---- pasting
+
+function memoBodyOf(target) {
+  const el = target && target.nodeType === Node.ELEMENT_NODE ? target : target && target.parentElement;
+  return el && el.closest ? el.closest('[data-memo-text-id]') : null;
+}
+
+// The platform's own paste would bring the source's markup along; the body
+// takes a picture, shrunk, or else plain text.
+function onMemoPaste(e) {
+  const body = memoBodyOf(e.target);
+  if (!body) return;
+  e.preventDefault();
+  const data = e.clipboardData;
+  if (!data) return;
+  const item = Array.from(data.items || []).find((entry) => typeof entry.type === 'string' && entry.type.startsWith('image/'));
+  if (item) {
+    const file = item.getAsFile();
+    if (file) pasteMemoPicture(body, file, caretRangeIn(body));
+    return;
+  }
+  insertMemoText(body, data.getData('text/plain'));
+  saveMemoBody(body);
+}
+
+// The selection's range when it lies inside `el`, else null.
+function caretRangeIn(el) {
+  const selection = window.getSelection();
+  if (!selection || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  return el.contains(range.startContainer) && el.contains(range.endContainer) ? range.cloneRange() : null;
+}
+
+// The range to insert at: the caret when it is in the body, else where the
+// caret was when the paste began, else the end of the body.
+function insertionRange(body, earlier) {
+  const current = caretRangeIn(body);
+  if (current) return current;
+  if (earlier && body.contains(earlier.startContainer) && body.contains(earlier.endContainer)) return earlier;
+  const range = document.createRange();
+  range.selectNodeContents(body);
+  range.collapse(false);
+  return range;
+}
+
+function insertAtRange(body, node, range) {
+  range.deleteContents();
+  range.insertNode(node);
+  range.setStartAfter(node);
+  range.collapse(true);
+  if (document.activeElement === body) {
+    const selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+}
+
+function insertMemoText(body, text) {
+  if (!text) return;
+  // The editing command keeps the paste on the undo stack; when the body is
+  // not the one being edited it does nothing, and the text goes in directly.
+  if (document.activeElement === body && caretRangeIn(body) && document.execCommand('insertText', false, text)) return;
+  insertAtRange(body, document.createTextNode(text), insertionRange(body, null));
+}
+
+async function pasteMemoPicture(body, file, caret) {
+  let url;
+  try {
+    url = await downscaleImage(file);
+  } catch (err) {
+    console.error('사진 붙여넣기 실패:', err);
+    alert('사진을 넣지 못했습니다: ' + errorMessage(err));
+    return;
+  }
+  // A rebuild while the picture was being shrunk replaced the body element.
+  const target = body.isConnected ? body : document.querySelector(`[data-memo-text-id="${CSS.escape(body.dataset.memoTextId)}"]`);
+  if (!target) return;
+  target.focus();
+  const img = document.createElement('img');
+  img.className = 'memo-inline-img';
+  img.src = url;
+  insertAtRange(target, img, insertionRange(target, caret));
+  saveMemoBody(target);
+}
+
+// ---- shrinking a picture
+
+function readFileAsDataUrl(file) {
+  return new Promise((resolve, reject) => {
+    const fail = () => reject(new Error('파일을 읽지 못했습니다'));
+    try {
+      const reader = new FileReader();
+      reader.onload = () => (typeof reader.result === 'string' ? resolve(reader.result) : fail());
+      reader.onerror = fail;
+      reader.readAsDataURL(file);
+    } catch (err) {
+      fail();
+    }
+  });
+}
+
+function decodeImage(url) {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error('이미지를 열지 못했습니다'));
+    img.src = url;
+  });
+}
+
+// JPEG has no transparency: transparent parts of a pasted PNG would turn
+// black, so the picture is laid on white first.
+function encodeScaledJpeg(img) {
+  const width = img.naturalWidth;
+  const height = img.naturalHeight;
+  if (!(width > 0 && height > 0)) throw new Error('이미지를 열지 못했습니다');
+  const scale = Math.min(1, MEMO_IMAGE_MAX_PX / Math.max(width, height));
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(1, Math.round(width * scale));
+  canvas.height = Math.max(1, Math.round(height * scale));
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.drawImage(img, 0, 0, canvas.width, canvas.height);
+  let url;
+  try {
+    url = canvas.toDataURL('image/jpeg', MEMO_JPEG_QUALITY);
+  } catch (err) {
+    throw new Error('이미지를 열지 못했습니다');
+  }
+  if (!url.startsWith('data:image/jpeg')) throw new Error('이미지를 열지 못했습니다');
+  return url;
+}
+
+async function downscaleImage(file) {
+  const url = await readFileAsDataUrl(file);
+  const img = await decodeImage(url);
+  return encodeScaledJpeg(img);
+}
+
+// ---- the picture handle
+
+function showMemoImageHandle(img) {
+  hideMemoImageHandle();
+  const container = img && img.closest ? img.closest('.memo-card-body') : null;
+  if (!container) return;
+  selectedMemoImage = img;
+  img.classList.add('is-selected');
+  // Beside the editable body, never inside it: the handle is no part of the memo.
+  const handle = document.createElement('div');
+  handle.className = 'memo-img-handle';
+  handle.title = '끌어서 사진 크기 조절';
+  container.appendChild(handle);
+  memoImageHandle = handle;
+  placeMemoImageHandle();
+}
+
+// The handle's 14 px square sits centred on the picture's lower right corner.
+function placeMemoImageHandle() {
+  if (!selectedMemoImage || !memoImageHandle) return;
+  const container = memoImageHandle.parentElement;
+  if (!container) return;
+  const picture = selectedMemoImage.getBoundingClientRect();
+  const box = container.getBoundingClientRect();
+  memoImageHandle.style.left = (picture.right - box.left - 7) + 'px';
+  memoImageHandle.style.top = (picture.bottom - box.top - 7) + 'px';
+}
+
+function hideMemoImageHandle() {
+  stopMemoImageDrag();
+  if (selectedMemoImage) selectedMemoImage.classList.remove('is-selected');
+  if (memoImageHandle) memoImageHandle.remove();
+  selectedMemoImage = null;
+  memoImageHandle = null;
+}
+
+function deleteSelectedMemoImage() {
+  const img = selectedMemoImage;
+  if (!img) return;
+  const body = img.closest('[data-memo-text-id]');
+  hideMemoImageHandle();
+  img.remove();
+  if (body) saveMemoBody(body);
+}
+
+// Taken before every other press handler: neither the board's widget drag
+// nor the end-of-editing rule may see a press on the handle.
+function onMemoHandlePress(e) {
+  if (!selectedMemoImage || !memoImageHandle || !memoImageHandle.contains(e.target)) return;
+  e.preventDefault();
+  e.stopImmediatePropagation();
+  const body = selectedMemoImage.closest('[data-memo-text-id]');
+  const bodyWidth = body ? body.getBoundingClientRect().width : 0;
+  if (!bodyWidth) return;
+  memoImageDrag = {
+    img: selectedMemoImage,
+    body,
+    bodyWidth,
+    startX: e.clientX,
+    startWidth: selectedMemoImage.getBoundingClientRect().width,
+  };
+  window.addEventListener('pointermove', onMemoHandleMove, true);
+  window.addEventListener('pointerup', onMemoHandleRelease, true);
+  window.addEventListener('pointercancel', onMemoHandleRelease, true);
+}
+
+// Only horizontal motion counts; the height follows the picture's aspect.
+function memoPictureWidthPercent(drag, clientX) {
+  const wanted = Math.max(MEMO_MIN_PICTURE_PX, drag.startWidth + clientX - drag.startX);
+  const percent = Math.round((wanted / drag.bodyWidth) * 100);
+  return Math.min(MEMO_MAX_PICTURE_PERCENT, Math.max(MEMO_MIN_PICTURE_PERCENT, percent));
+}
+
+function onMemoHandleMove(e) {
+  if (!memoImageDrag) return;
+  e.preventDefault();
+  e.stopPropagation();
+  memoImageDrag.img.style.width = memoPictureWidthPercent(memoImageDrag, e.clientX) + '%';
+  placeMemoImageHandle();
+}
+
+function onMemoHandleRelease(e) {
+  if (!memoImageDrag) return;
+  e.stopPropagation();
+  const { body } = memoImageDrag;
+  stopMemoImageDrag();
+  if (body.isConnected) saveMemoBody(body);
+}
+
+function stopMemoImageDrag() {
+  memoImageDrag = null;
+  window.removeEventListener('pointermove', onMemoHandleMove, true);
+  window.removeEventListener('pointerup', onMemoHandleRelease, true);
+  window.removeEventListener('pointercancel', onMemoHandleRelease, true);
+}
+
+// A rebuild of the board takes the selected picture away without a press;
+// Delete and Backspace must then reach the text again.
+function dropStaleMemoSelection() {
+  if (selectedMemoImage && !selectedMemoImage.isConnected) hideMemoImageHandle();
+}
+
+function bindMemoEvents(canvas) {
+  canvas.addEventListener('paste', onMemoPaste);
+  window.addEventListener('pointerdown', onMemoHandlePress, true);
+  window.addEventListener('keydown', dropStaleMemoSelection, true);
+  // Text typed before the picture, or a scrolled body, moves the picture.
+  canvas.addEventListener('input', placeMemoImageHandle);
+  canvas.addEventListener('scroll', placeMemoImageHandle, true);
 }

@@ -152,13 +152,14 @@ describe('starting an edit', () => {
       await page.keyboard.press('Control+A');
       await page.keyboard.press('Backspace');
       await page.keyboard.press('Enter');
-      assert.equal((await page.locator(MEMO_TITLE).innerText()).trim(), '');
+      assert.equal((await page.locator(MEMO_TITLE).innerText()).trim(), '메모');
 
       await clickCenter(page, MEMO_TITLE);
       const started = await editorState(page, MEMO_TITLE);
       assert.equal(started.editable, true);
       assert.equal(started.focused, true);
       assert.equal(started.caretInside, true);
+      await page.keyboard.press('Control+A');
       await page.keyboard.type('준비물');
       await page.keyboard.press('Enter');
       assert.equal((await liveRecord(page, 'memo')).title, '준비물');
@@ -263,13 +264,13 @@ describe('ending an edit', () => {
         await page.keyboard.press('Backspace');
         if (typed) await page.keyboard.type(typed);
         const before = host.saves.length;
-        const typedHtml = (await editorState(page, MEMO_TITLE)).html;
         await page.keyboard.press('Enter');
         await assertStoredEverywhere(board, 'memo', { title: saved }, before);
         const after = await editorState(page, MEMO_TITLE);
         assert.equal(after.editable, false);
         assert.equal(after.focused, false);
-        assert.equal(after.html, typedHtml, 'Enter put a line break into the title');
+        // What the card shows is what was stored, and Enter put no line break in.
+        assert.equal(after.html, saved);
       });
     });
   }

@@ -37,12 +37,15 @@ async function with_(options, body) {
   }
 }
 
-test('a first start shows the default board and writes nothing until the first edit', async () => {
+test('a first start shows the example board, sets the seeded flag and writes nothing until the first edit', async () => {
   const host = new FakeHost();
   await with_({ host }, async ({ page }) => {
-    assert.deepEqual(await shownIds(page), ['text1', 'clock', 'calendar', 'meal']);
+    const exampleIds = await page.evaluate(() => DEFAULT_STATE.widgets.map((w) => w.id));
+    assert.equal(exampleIds.length, 13);
+    assert.deepEqual(await shownIds(page), exampleIds);
     const before = await readStorage(page);
     assert.equal(before.varnelo, undefined);
+    assert.equal(before.varnelo_seeded, '1');
     assert.deepEqual(host.saves, []);
     assert.equal(host.file, null);
 
@@ -208,12 +211,13 @@ test('export proposes the dated name, writes the pretty document, and a cancel s
 });
 
 test('export without the host downloads the file under the same name', async () => {
-  await with_({}, async ({ page }) => {
+  await with_({ storage: { varnelo: bannerBoard('내보낼 문구'), varnelo_seeded: '1' } }, async ({ page }) => {
     await page.clock.setFixedTime(new Date(2027, 0, 5, 9, 30));
     const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => exportSettings())]);
     assert.equal(download.suggestedFilename(), '다솜판백업(27.01.05).json');
     const text = require('node:fs').readFileSync(await download.path(), 'utf8');
-    assert.equal(JSON.parse(text).theme, 'forest');
+    assert.equal(JSON.parse(text).theme, 'cork');
+    assert.equal(JSON.parse(text).widgets[0].text, '내보낼 문구');
   });
 });
 

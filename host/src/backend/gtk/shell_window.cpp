@@ -21,6 +21,9 @@ constexpr const char* kRelayWorld = "dasompan-relay";
 constexpr const char* kChannel = "dasompanHost";
 // Width of the band along the edges of a frameless window that resizes it.
 constexpr int kResizeBorder = 5;
+// How long a closing window waits for its page to finish its last save. A
+// page that hangs must not keep the window open.
+constexpr guint kCloseGraceMs = 3000;
 
 // Holds a document's pending call until the host answers it. A call that is
 // dropped without an answer is rejected, so no promise in the page hangs.
@@ -110,6 +113,10 @@ ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const
 
   g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  if (granted_) {
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_page_closed), this);
+  }
 
   webkit_web_view_load_uri(view_, spec.url.c_str());
 
@@ -122,6 +129,7 @@ ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const
 }
 
 ShellWindow::~ShellWindow() {
+  if (close_timeout_ != 0) g_source_remove(close_timeout_);
   if (last_press_ != nullptr) gdk_event_free(reinterpret_cast<GdkEvent*>(last_press_));
 }
 
@@ -382,6 +390,32 @@ void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
   // The board stays up for weeks: a crashed or killed page comes back by
   // itself instead of leaving an empty window in front of the class.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+// The window manager's close (Alt+F4, the taskbar) would otherwise tear the
+// page down at once, before its unload handlers could send the edit in
+// progress. The page is asked first: its before-unload handler runs and saves,
+// and the window goes when the page reports that it has closed. Our own
+// documents never ask the teacher to stay, so nothing waits on a question.
+gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  if (!window->closing_) {
+    window->closing_ = true;
+    window->close_timeout_ = g_timeout_add(kCloseGraceMs, on_close_overdue, window);
+    webkit_web_view_try_close(window->view_);
+  }
+  return TRUE;
+}
+
+void ShellWindow::on_page_closed(WebKitWebView*, gpointer self) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<ShellWindow*>(self)->window_));
+}
+
+gboolean ShellWindow::on_close_overdue(gpointer self) {
+  auto* window = static_cast<ShellWindow*>(self);
+  window->close_timeout_ = 0;
+  gtk_widget_destroy(GTK_WIDGET(window->window_));
+  return G_SOURCE_REMOVE;
 }
 
 void ShellWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -53,6 +53,9 @@ class ShellWindow final : public Window {
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_page_closed(WebKitWebView*, gpointer self);
+  static gboolean on_close_overdue(gpointer self);
 
   bool resize_edge_at(double x, double y, GdkWindowEdge& edge) const;
 
@@ -66,6 +69,10 @@ class ShellWindow final : public Window {
   GdkEventButton* last_press_ = nullptr;
   int last_width_ = -1;
   int last_height_ = -1;
+  // Set once the page of a granted window has been asked to close; the
+  // window goes when the page agrees or when it has not answered in time.
+  bool closing_ = false;
+  guint close_timeout_ = 0;
 };
 
 }  // namespace dasompan::backend::gtk
