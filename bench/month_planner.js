@@ -183,7 +183,7 @@ async function run({ keys = 40, partRounds = 20, log = console.log } = {}) {
     log(`where one keystroke's time goes (${partRounds} rounds, each part alone):`);
     log(line('JSON.stringify(state)', parts.stringify));
     log(line('localStorage.setItem of that text (two bytes a char)', parts.storage));
-    log(line('documentText(state): Korean text as escapes', parts.oneByte));
+    log(line('documentText(state): escapes, long strings kept', parts.oneByte));
     log(line('localStorage.setItem of that text (one byte a char)', parts.oneByteStorage));
     log(`  storing the one-byte text: ${fixed(median(parts.oneByteStorage) / median(parts.storage), 2)}× the cost of the plain JSON text`);
     log(line('handing the text to the host stand-in', parts.handOver));

@@ -500,6 +500,10 @@ describe('normalizeState: documents of the slot era', () => {
 // ---------------------------------------------------------------------------
 // Garbage in, a sound document out
 
+function isObjectValue(value) {
+  return typeof value === 'object' && value !== null;
+}
+
 function randomSource(seed) {
   let s = seed >>> 0 || 1;
   const next = () => {
@@ -979,6 +983,49 @@ describe('loadSettingsFile', () => {
 function escapeWide(json) {
   return json.replace(/[\u0100-\uffff]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
 }
+
+describe('documentText', () => {
+  const text = (doc) => normalizer.run('documentText')(doc);
+  const PICTURE = 'data:image/jpeg;base64,' + 'QUJD'.repeat(3000);
+  // Long strings of every kind the writer must carry unchanged: Korean text
+  // around a picture, quotes, backslashes, control characters, a lone
+  // surrogate, an emoji, Latin-1 letters that stay one byte.
+  const LONG = [
+    PICTURE,
+    '<div>준비물</div><img class="memo-inline-img" src="' + PICTURE + '">',
+    '"\\\n\t\u0000\u001f'.repeat(1500) + '\ud800' + '😀é',
+    'x'.repeat(4095),
+    'y'.repeat(4096),
+  ];
+
+  test('is the escaped compact JSON of any document, long strings or not', () => {
+    const rand = randomSource(0xd0c7e47);
+    for (let i = 0; i < 400; i += 1) {
+      const doc = randomDocument(rand);
+      if (isObjectValue(doc) && Array.isArray(doc.widgets)) {
+        for (let j = rand.int(4); j > 0; j -= 1) {
+          doc.widgets.push({ id: 'm' + j, type: 'memo', title: '메모', textHtml: rand.pick(LONG), text: rand.pick(LONG) });
+        }
+      }
+      assert.equal(text(doc), escapeWide(JSON.stringify(doc)));
+    }
+  });
+
+  test('a long string changed between two saves is written as it is now', () => {
+    const doc = { widgets: [{ textHtml: LONG[1] }, { textHtml: LONG[1] }, { textHtml: PICTURE }] };
+    assert.equal(text(doc), escapeWide(JSON.stringify(doc)));
+    doc.widgets[0].textHtml = LONG[1] + '<br>';
+    doc.widgets[2].textHtml = PICTURE.slice(0, -1) + 'Z';
+    assert.equal(text(doc), escapeWide(JSON.stringify(doc)));
+    doc.widgets[0].textHtml = LONG[1];
+    assert.equal(text(doc), escapeWide(JSON.stringify(doc)));
+    assert.deepEqual(JSON.parse(text(doc)), doc);
+  });
+
+  test('holds one-byte characters only', () => {
+    assert.match(text({ title: '가나다', body: LONG[2], picture: LONG[1] }), /^[\x00-\xff]*$/);
+  });
+});
 
 describe('saveState', () => {
   test('writes the compact document to local storage and starts the file write', async () => {

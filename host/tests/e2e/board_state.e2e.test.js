@@ -33,6 +33,15 @@ async function closeBoard(probe) {
   await probe.exited;
 }
 
+// The settings file's document, or null while it is missing or not JSON yet.
+function readSettings(home) {
+  try {
+    return JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+  } catch (_) {
+    return null;
+  }
+}
+
 test('an edit in the board reaches settings.json and is there after a restart', async () => {
   const home = makeHome();
   try {
@@ -41,12 +50,12 @@ test('an edit in the board reaches settings.json and is there after a restart', 
       assert.equal(await probe.eval('return storageReadable'), true);
       assert.equal(await probe.eval(EDIT_BANNER('우리 반 화이팅')), false, 'the commit ends the edit');
       const saved = await waitFor(() => {
-        const text = fs.existsSync(home.settingsFile) && fs.readFileSync(home.settingsFile, 'utf8');
-        return text && text.includes('우리 반 화이팅') && text;
+        const document = readSettings(home);
+        return document && document.widgets.find((w) => w.id === 'text1').text === '우리 반 화이팅' && document;
       }, 'the settings file to hold the edit');
-      const document = JSON.parse(saved);
-      assert.equal(document.widgets.find((w) => w.id === 'text1').text, '우리 반 화이팅');
-      assert.equal(saved, await probe.eval('return JSON.stringify(state)'), 'the file holds the live document, compact');
+      assert.deepEqual(saved, JSON.parse(await probe.eval('return JSON.stringify(state)')), 'the file holds the live document');
+      assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return documentText(state)'),
+        'compact, as the board writes it');
       await closeBoard(probe);
     } finally {
       await probe.stop();

@@ -105,12 +105,19 @@ test('"설정 불러오기" restores a backup file and writes it to settings.jso
     }, null, 2);
     await probe.eval(CHOOSE_BACKUP(backup));
     const saved = await waitFor(() => {
-      const text = fs.existsSync(home.settingsFile) && fs.readFileSync(home.settingsFile, 'utf8');
-      return text && text.includes('가져온 문구') && text;
+      let document = null;
+      try {
+        document = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+      } catch (_) {
+        return false;
+      }
+      return document.widgets.some((w) => w.text === '가져온 문구') && document;
     }, 'settings.json to hold the imported board');
 
-    assert.equal(saved, await probe.eval('return JSON.stringify(state)'), 'the file holds the live document, compact');
-    assert.equal(JSON.parse(saved).theme, 'cork');
+    assert.deepEqual(saved, JSON.parse(await probe.eval('return JSON.stringify(state)')), 'the file holds the live document');
+    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return documentText(state)'),
+      'compact, as the board writes it');
+    assert.equal(saved.theme, 'cork');
     await waitFor(async () => (await probe.eval(BOARD_NOW)).toast !== '', 'the toast');
     assert.deepEqual(await probe.eval(BOARD_NOW), {
       banner: '가져온 문구',
