@@ -220,12 +220,25 @@ gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer) {
   return status == G_IO_STATUS_EOF ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
+// Tests never reach the outside services (the example board names a real
+// school, whose lunch the board would ask for): every address but loopback
+// goes through a proxy that is not there, so such a request fails at once.
+// Loopback stays reachable for the tests' own stand-in servers.
+void keep_requests_on_loopback(GtkBackend& backend) {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(backend.web_context());
+  const char* const loopback[] = {"localhost", "127.0.0.1", "::1", nullptr};
+  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", loopback);
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+  webkit_network_proxy_settings_free(proxy);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string id(dasompan::app::kApplicationId);
   GtkBackend backend(id);
   g_backend = &backend;
+  keep_requests_on_loopback(backend);
   dasompan::app::Application application(backend, dasompan::assets::AssetTable::embedded(),
                                          backend.user_data_folder() / id);
   GIOChannel* input = g_io_channel_unix_new(0);

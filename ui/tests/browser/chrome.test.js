@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost } = require('./harness');
+const { openBoard, FakeHost, useBoard, waitFor } = require('./harness');
 
 // A memo in the middle of the board: its title carries a tooltip far from
 // every edge of the window.
@@ -17,21 +17,7 @@ const boardFile = () => JSON.stringify({ widgets: LAYOUT });
 
 async function withBoard(options, body) {
   const board = await openBoard(options);
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function waitFor(condition, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  return useBoard(board, body);
 }
 
 const hasClass = (page, selector, name) =>

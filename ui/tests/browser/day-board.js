@@ -3,8 +3,7 @@
 // the given document, and readers for what both stores hold.
 'use strict';
 
-const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, FakeHost, readStorage, useBoard, waitFor } = require('./harness');
 
 // Wednesday 19 August 2026, in a month that starts on a Saturday and has 31 days.
 const WEDNESDAY = new Date(2026, 7, 19, 10, 0, 0);
@@ -23,21 +22,7 @@ async function withDayBoard({ now = WEDNESDAY, doc = {}, beforeLoad } = {}, body
       if (beforeLoad) await beforeLoad(page, context);
     },
   });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function eventually(check, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > deadline) assert.fail('never happened: ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  return useBoard(board, body);
 }
 
 // The document as local storage holds it.
@@ -49,7 +34,7 @@ async function storedDocument(page) {
 // document and `check` accepts it; answers that document.
 async function bothStores(board, check, what) {
   let doc = null;
-  await eventually(async () => {
+  await waitFor(async () => {
     const local = (await readStorage(board.page)).varnelo;
     if (!local || local !== board.host.file) return false;
     doc = JSON.parse(local);
@@ -69,4 +54,4 @@ function scheduleRows(page) {
   })));
 }
 
-module.exports = { WEDNESDAY, CALENDAR, SCHEDULE, withDayBoard, eventually, storedDocument, bothStores, scheduleRows };
+module.exports = { WEDNESDAY, CALENDAR, SCHEDULE, withDayBoard, waitFor, storedDocument, bothStores, scheduleRows };

@@ -5,7 +5,7 @@
 
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, FakeHost, readStorage, useBoard, waitFor } = require('./harness');
 
 // A banner without text, a banner with a motto, a memo and a clock; the lower
 // half of the board stays free for drags and for presses on empty cells.
@@ -28,21 +28,7 @@ async function boardWith(widgets = LAYOUT) {
 // Every test runs on a board of its own and must leave no script error behind.
 async function withBoard(widgets, body) {
   const board = await boardWith(widgets);
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function waitFor(condition, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  return useBoard(board, body);
 }
 
 async function boxOf(page, selector) {

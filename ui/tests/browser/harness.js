@@ -4,6 +4,7 @@
 // keeps the "settings file" here in the test and records every call.
 'use strict';
 
+const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -262,4 +263,26 @@ function readStorage(page) {
   return page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key)])));
 }
 
-module.exports = { openBoard, FakeHost, readStorage, UI_ROOT };
+// Runs `body` with an open board, checks that the page threw nothing, and
+// closes the board whatever happened.
+async function useBoard(board, body) {
+  try {
+    await body(board);
+    assert.deepEqual(board.pageErrors, [], 'the page threw');
+  } finally {
+    await board.close();
+  }
+}
+
+// Waits until `condition` (which may be asynchronous) holds, for what arrives
+// from the page in its own time.
+async function waitFor(condition, what, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+module.exports = { openBoard, FakeHost, readStorage, useBoard, waitFor, UI_ROOT };

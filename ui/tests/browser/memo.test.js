@@ -5,7 +5,7 @@
 
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost } = require('./harness');
+const { openBoard, FakeHost, useBoard, waitFor } = require('./harness');
 
 const BODY = (id) => `[data-memo-text-id="${id}"]`;
 const TITLE = (id) => `[data-memo-title-id="${id}"]`;
@@ -20,21 +20,7 @@ const LAYOUT = [
 async function withBoard(widgets, body) {
   const host = new FakeHost({ file: JSON.stringify({ widgets }) });
   const board = await openBoard({ host });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function waitFor(condition, what, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await condition()) return;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
+  return useBoard(board, body);
 }
 
 async function boxOf(page, selector) {

@@ -4,7 +4,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { withDayBoard, bothStores, scheduleRows, eventually } = require('./day-board');
+const { withDayBoard, bothStores, scheduleRows, waitFor } = require('./day-board');
 
 const PLANNER = '#month-modal';
 const field = (key) => `.month-input[data-date-key="${key}"]`;
@@ -97,7 +97,7 @@ test('typing in the planner shows on the schedule and reaches both stores at eve
       const schedule = (await scheduleRows(page)).find((r) => r.key === key);
       assert.equal(schedule.text, expected, `the schedule after typing "${typed}"`);
       await bothStores(board, (d) => d.events[key] === expected, `"${expected}" in both stores`);
-      await eventually(() => host.saves.length > savesBefore, 'a save for the keystroke');
+      await waitFor(() => host.saves.length > savesBefore, 'a save for the keystroke');
       assert.equal(await page.$eval(field(key), (el) => el.value), typed, 'the field keeps what was typed');
     }
     // The schedule row drawn for the planner is fitted like any other.
