@@ -24,6 +24,9 @@ constexpr int kResizeBorder = 5;
 // How long a closing window waits for its page to finish its last save. A
 // page that hangs must not keep the window open.
 constexpr guint kCloseGraceMs = 3000;
+// Runs a closing page's own close-time handlers (the board commits the edit in
+// progress and saves there).
+constexpr const char* kCloseTimeScript = "window.dispatchEvent(new Event('pagehide')); true";
 
 // Holds a document's pending call until the host answers it. A call that is
 // dropped without an answer is rejected, so no promise in the page hangs.
@@ -113,10 +116,7 @@ ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const
 
   g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-  if (granted_) {
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(view_, "close", G_CALLBACK(on_page_closed), this);
-  }
+  if (granted_) g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
 
   webkit_web_view_load_uri(view_, spec.url.c_str());
 
@@ -130,6 +130,7 @@ ShellWindow::ShellWindow(GtkBackend& backend, GtkApplication* application, const
 
 ShellWindow::~ShellWindow() {
   if (close_timeout_ != 0) g_source_remove(close_timeout_);
+  g_cancellable_cancel(close_cancellable_.get());
   if (last_press_ != nullptr) gdk_event_free(reinterpret_cast<GdkEvent*>(last_press_));
 }
 
@@ -393,21 +394,29 @@ void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
 }
 
 // The window manager's close (Alt+F4, the taskbar) would otherwise tear the
-// page down at once, before its unload handlers could send the edit in
-// progress. The page is asked first: its before-unload handler runs and saves,
-// and the window goes when the page reports that it has closed. Our own
-// documents never ask the teacher to stay, so nothing waits on a question.
+// page down at once, and WebKit's own before-unload round gives the page only
+// a few milliseconds before it closes anyway: too short for a save of a large
+// board on a busy machine. So the page's close-time handlers are run first,
+// as a script: they commit the edit in progress and send its save, and that
+// message leaves the page before the script's answer does, so when the answer
+// arrives the host has already written the file. Then the window goes. A page
+// that hangs must not keep the window open.
 gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<ShellWindow*>(self);
-  if (!window->closing_) {
-    window->closing_ = true;
-    window->close_timeout_ = g_timeout_add(kCloseGraceMs, on_close_overdue, window);
-    webkit_web_view_try_close(window->view_);
-  }
+  if (window->closing_) return TRUE;
+  window->closing_ = true;
+  window->close_timeout_ = g_timeout_add(kCloseGraceMs, on_close_overdue, window);
+  webkit_web_view_evaluate_javascript(window->view_, kCloseTimeScript, -1, nullptr, nullptr,
+                                      window->close_cancellable_.get(), on_close_script_done, window);
   return TRUE;
 }
 
-void ShellWindow::on_page_closed(WebKitWebView*, gpointer self) {
+void ShellWindow::on_close_script_done(GObject* view, GAsyncResult* result, gpointer self) {
+  ErrorPtr error;
+  GObjectPtr<JSCValue> value =
+      GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+  // Cancelled: the window has gone already (the grace period ran out).
+  if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   gtk_widget_destroy(GTK_WIDGET(static_cast<ShellWindow*>(self)->window_));
 }
 

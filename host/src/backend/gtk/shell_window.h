@@ -54,7 +54,7 @@ class ShellWindow final : public Window {
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_page_closed(WebKitWebView*, gpointer self);
+  static void on_close_script_done(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_close_overdue(gpointer self);
 
   bool resize_edge_at(double x, double y, GdkWindowEdge& edge) const;
@@ -73,6 +73,7 @@ class ShellWindow final : public Window {
   // window goes when the page agrees or when it has not answered in time.
   bool closing_ = false;
   guint close_timeout_ = 0;
+  GObjectPtr<GCancellable> close_cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
 };
 
 }  // namespace dasompan::backend::gtk
