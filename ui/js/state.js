@@ -472,10 +472,12 @@ function loadState() {
       return;
     }
     if (typeof DEFAULT_STATE !== 'undefined' && isObject(DEFAULT_STATE)) {
-      // A copy, so that edits to the board never change the seed itself.
-      const seeded = normalizeState(JSON.parse(JSON.stringify(DEFAULT_STATE)));
-      localStorage.setItem(SEEDED_KEY, '1');
-      state = seeded;
+      // A copy, so that edits to the board never change the seed itself. The
+      // seeded flag waits for the first stored document (saveState): set
+      // now, a first start that ended before any save would leave the flag
+      // without a document, and every later start would take that for an
+      // unreadable board and refuse to save for good.
+      state = normalizeState(JSON.parse(JSON.stringify(DEFAULT_STATE)));
     }
   } catch (err) {
     storageReadable = false;
@@ -534,6 +536,7 @@ function saveState() {
   try {
     text = documentText(state);
     localStorage.setItem(STORAGE_KEY, text);
+    if (!localStorage.getItem(SEEDED_KEY)) localStorage.setItem(SEEDED_KEY, '1');
   } catch (err) {
     // Local storage refuses the whole value, so it still holds the previous
     // document; the file must not get ahead of it.

@@ -815,10 +815,10 @@ describe('loadState', () => {
       expect: { readable: true, theme: 'forest', ids: ['text1', 'clock', 'calendar', 'meal'], seeded: null, doc: null, log: null },
     },
     {
-      name: 'first start with a seed: the seed, the flag set, the document not yet written',
+      name: 'first start with a seed: the seed, nothing written yet (not even the flag)',
       entries: {},
       seed: SEED,
-      expect: { readable: true, theme: 'charcoal', ids: ['seed-memo'], seeded: '1', doc: null, log: null },
+      expect: { readable: true, theme: 'charcoal', ids: ['seed-memo'], seeded: null, doc: null, log: null },
     },
     {
       name: 'seeded but no document: locked, the seed not laid',
@@ -865,6 +865,24 @@ describe('loadState', () => {
       assert.deepEqual(board.alerts, [], 'loading itself never alerts');
     });
   }
+
+  test('a first start that ends before any save leaves a first start, not a locked board', () => {
+    const storage = createStorage();
+    createBoard({ storage, seed: SEED }).run('loadState()');
+    const next = createBoard({ storage, seed: SEED });
+    next.run('loadState()');
+    assert.equal(next.run('storageReadable'), true);
+    assert.deepEqual(plain(next.state()).widgets.map((w) => w.id), ['seed-memo']);
+  });
+
+  test('the first stored document sets the seeded flag with it', () => {
+    const storage = createStorage();
+    const board = createBoard({ storage, seed: SEED });
+    board.run('loadState()');
+    assert.equal(board.run('saveState()'), true);
+    assert.equal(storage.stored('varnelo_seeded'), '1');
+    assert.deepEqual(JSON.parse(storage.stored('varnelo')).widgets.map((w) => w.id), ['seed-memo']);
+  });
 
   test('local storage that cannot be read locks saving', () => {
     const board = createBoard({ storage: createStorage({ failRead: true }), seed: SEED });

@@ -42,9 +42,8 @@ test('an outside page cannot load in an inline frame of the board, so it cannot 
 
 test('a frame of the board\'s own origin gets no scripting interface of its own', async () => {
   await withBoard(async (probe, home) => {
-    // The board's document is in local storage, as on any board in use: a
-    // first start stores only the seeded flag, and a framed copy finding the
-    // flag without a document would stop at the lock alert, never loading.
+    // The board's document is in local storage, as on any board in use, so
+    // the framed copy boots as that board.
     const seen = await probe.eval(`
       localStorage.setItem('varnelo', JSON.stringify(state));
       const frame = document.createElement('iframe');

@@ -3,6 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const { Probe, makeHome, waitFor, sleep } = require('./probe_client');
 
 // The real pointer, through the X server.
@@ -23,6 +24,10 @@ const TITLE_BAR = `
 
 async function withTitleBar(run) {
   const home = makeHome();
+  // A board in use with the plain layout: the example board of a first start
+  // would only add work to a busy machine while the window manager is timed.
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(home.settingsFile, JSON.stringify({ widgets: [] }));
   const probe = new Probe(home);
   try {
     await probe.ready();

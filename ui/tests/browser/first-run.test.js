@@ -104,7 +104,7 @@ test('a first start stores nothing until the first edit, and the edit stores the
   const host = new FakeHost();
   await withBoard({ host }, async ({ page }) => {
     const stored = await readStorage(page);
-    assert.deepEqual(stored, { varnelo_seeded: '1' }, 'only the seeded flag');
+    assert.deepEqual(stored, {}, 'nothing, not even the seeded flag');
     assert.deepEqual(host.saves, []);
     assert.equal(host.file, null, 'no settings file yet');
 

@@ -37,7 +37,7 @@ async function with_(options, body) {
   }
 }
 
-test('a first start shows the example board, sets the seeded flag and writes nothing until the first edit', async () => {
+test('a first start shows the example board and writes nothing, not even the seeded flag, until the first edit', async () => {
   const host = new FakeHost();
   await with_({ host }, async ({ page }) => {
     const exampleIds = await page.evaluate(() => DEFAULT_STATE.widgets.map((w) => w.id));
@@ -45,7 +45,7 @@ test('a first start shows the example board, sets the seeded flag and writes not
     assert.deepEqual(await shownIds(page), exampleIds);
     const before = await readStorage(page);
     assert.equal(before.varnelo, undefined);
-    assert.equal(before.varnelo_seeded, '1');
+    assert.equal(before.varnelo_seeded, undefined);
     assert.deepEqual(host.saves, []);
     assert.equal(host.file, null);
 
@@ -54,6 +54,7 @@ test('a first start shows the example board, sets the seeded flag and writes not
     const stored = await readStorage(page);
     assert.equal(JSON.parse(stored.varnelo).widgets[0].text, '오늘도 힘차게');
     assert.equal(host.file, stored.varnelo, 'the settings file holds what local storage holds');
+    assert.equal(stored.varnelo_seeded, '1', 'the flag comes with the first document');
   });
 });
 
