@@ -51,16 +51,20 @@ async function inChromium(width, height) {
   }
 }
 
-async function inHost() {
+// `document`: the settings file's text, or null for a first start (the
+// example board).
+async function inHost(document, name) {
   const home = makeHome();
-  fs.mkdirSync(home.settingsFolder, { recursive: true });
-  fs.writeFileSync(home.settingsFile, BOARD);
+  if (document !== null) {
+    fs.mkdirSync(home.settingsFolder, { recursive: true });
+    fs.writeFileSync(home.settingsFile, document);
+  }
   const probe = new Probe(home);
   try {
     await probe.ready();
     await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
     await probe.eval('await document.fonts.ready; await new Promise((r) => setTimeout(r, 300)); return 1');
-    const file = path.join(outDir, 'host-1600x950.png');
+    const file = path.join(outDir, `${name}.png`);
     await probe.request('snapshot', { label: 'main', path: file });
     return file;
   } finally {
@@ -72,7 +76,10 @@ async function inHost() {
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const files = [await inChromium(1600, 950), await inChromium(900, 600)];
-  if (process.env.DISPLAY) files.push(await inHost());
+  if (process.env.DISPLAY) {
+    files.push(await inHost(BOARD, 'host-1600x950'));
+    files.push(await inHost(null, 'host-first-run-1600x950'));
+  }
   else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
   for (const file of files) console.log(path.relative(repo, file));
 }
