@@ -121,7 +121,10 @@
     if (!(target instanceof Element) || !target.hasAttribute('data-drag-region')) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    if (event.detail >= 2) send('window.toggle_maximize', {}).catch(() => {});
+    // Every second press of a run toggles: a double press made soon after
+    // another one on the same spot arrives as presses 3 and 4 of one run, and
+    // must toggle back, not twice or not at all.
+    if (event.detail >= 2 && event.detail % 2 === 0) send('window.toggle_maximize', {}).catch(() => {});
     else pressedAt = { x: event.screenX, y: event.screenY };
   }, true);
 
