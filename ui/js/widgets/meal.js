@@ -509,32 +509,9 @@ function deleteCustomMealPhoto(index) {
   notify('등록된 사진이 삭제되었습니다');
 }
 
-function readFileAsDataUrl(file) {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(reader.result);
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(file);
-  });
-}
-
-function decodeImage(source) {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error('그림으로 읽을 수 없는 파일입니다'));
-    image.src = source;
-  });
-}
-
-// A photo from a phone camera is megabytes, and the document keeps it inline.
-// At least one pixel a side, or a very thin picture would encode as nothing.
-function fitPhotoSize(width, height, max) {
-  if (width <= max && height <= max) return { width, height };
-  if (width > height) return { width: max, height: Math.max(1, Math.round(height * max / width)) };
-  return { width: Math.max(1, Math.round(width * max / height)), height: max };
-}
-
+// Reading, decoding and sizing a picture file are shared with the memo's
+// pasted pictures (readFileAsDataUrl, decodeImage, fitPhotoSize in
+// memo-text.js).
 function encodeMealPhoto(image) {
   const size = fitPhotoSize(image.naturalWidth, image.naturalHeight, CUSTOM_PHOTO_MAX_PX);
   const canvas = document.createElement('canvas');

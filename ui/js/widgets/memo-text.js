@@ -714,16 +714,25 @@ function decodeImage(url) {
   });
 }
 
+// The size of a picture whose longer side is at most `max`: pictures from a
+// phone camera are megabytes, and the document keeps them inline. At least
+// one pixel a side, or a very thin picture would encode as nothing.
+function fitPhotoSize(width, height, max) {
+  if (width <= max && height <= max) return { width, height };
+  if (width > height) return { width: max, height: Math.max(1, Math.round(height * max / width)) };
+  return { width: Math.max(1, Math.round(width * max / height)), height: max };
+}
+
 // JPEG has no transparency: transparent parts of a pasted PNG would turn
 // black, so the picture is laid on white first.
 function encodeScaledJpeg(img) {
   const width = img.naturalWidth;
   const height = img.naturalHeight;
   if (!(width > 0 && height > 0)) throw new Error('이미지를 열지 못했습니다');
-  const scale = Math.min(1, MEMO_IMAGE_MAX_PX / Math.max(width, height));
+  const size = fitPhotoSize(width, height, MEMO_IMAGE_MAX_PX);
   const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.round(width * scale));
-  canvas.height = Math.max(1, Math.round(height * scale));
+  canvas.width = size.width;
+  canvas.height = size.height;
   const context = canvas.getContext('2d');
   context.fillStyle = '#fff';
   context.fillRect(0, 0, canvas.width, canvas.height);
