@@ -355,7 +355,7 @@ function drawLunch({ size, quality }) {
   function milk() {
     const x = 590;
     const y = 40;
-    withShadow(12, 6, 'rgba(90, 70, 50, 0.35)', () => {
+    const carton = () => {
       ctx.beginPath();
       ctx.moveTo(x, y + 30);
       ctx.lineTo(x + 45, y);
@@ -363,6 +363,9 @@ function drawLunch({ size, quality }) {
       ctx.lineTo(x + 90, y + 115);
       ctx.lineTo(x, y + 115);
       ctx.closePath();
+    };
+    withShadow(12, 6, 'rgba(90, 70, 50, 0.35)', () => {
+      carton();
       ctx.fillStyle = '#ffffff';
       ctx.fill();
     });
@@ -376,13 +379,7 @@ function drawLunch({ size, quality }) {
     ctx.fillStyle = '#4a90d9';
     ctx.fillRect(x, y + 62, 90, 26);
     ellipse(x + 45, y + 75, 15, 9, 0, '#ffffff');
-    ctx.beginPath();
-    ctx.moveTo(x, y + 30);
-    ctx.lineTo(x + 45, y);
-    ctx.lineTo(x + 90, y + 30);
-    ctx.lineTo(x + 90, y + 115);
-    ctx.lineTo(x, y + 115);
-    ctx.closePath();
+    carton();
     ctx.strokeStyle = '#9fb8cc';
     ctx.lineWidth = 3;
     ctx.stroke();

@@ -4,7 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, FakeHost, readStorage, useBoard } = require('./harness');
 
 // The board saves while it unloads, and that write would replace the settings
 // file the next case sets up before the reload reads it. This host hands every
@@ -26,12 +26,7 @@ const rectOf = ({ x, y, w, h }) => ({ x, y, w, h });
 async function withBoard(body) {
   const host = new LayoutHost();
   const board = await openBoard({ host });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'no script error on the page');
-  } finally {
-    await board.close();
-  }
+  return useBoard(board, body);
 }
 
 // Runs checks of one table case so that a failure names the case.

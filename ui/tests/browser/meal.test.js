@@ -9,7 +9,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, FakeHost, readStorage, useBoard, waitFor: eventually } = require('./harness');
 
 const NEIS_DATA = path.join(__dirname, '..', 'fixtures', 'neis');
 const readNeis = (name) => JSON.parse(fs.readFileSync(path.join(NEIS_DATA, name), 'utf8'));
@@ -114,20 +114,7 @@ async function withBoard({ doc = {}, storage, neis = mealService(), symbols = sy
       await symbols.install(page, context);
     },
   });
-  try {
-    await body({ ...board, neis, symbols });
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function eventually(check, what) {
-  for (let i = 0; i < 250; i += 1) {
-    if (await check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.fail('never happened: ' + what);
+  return useBoard(board, () => body({ ...board, neis, symbols }));
 }
 
 // The tray as the pupils see it: rows of cell texts.

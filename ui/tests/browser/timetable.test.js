@@ -6,7 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, FakeHost, readStorage, useBoard, waitFor: eventually } = require('./harness');
 
 const MONDAY = new Date(2025, 2, 3, 9, 0, 0);
 const TUESDAY = new Date(2025, 2, 4, 9, 0, 0);
@@ -41,20 +41,7 @@ function mondayTimetable(id, x, y, name = '김다솜') {
 async function withBoard(widgets, body, date = MONDAY) {
   const host = new FakeHost({ file: JSON.stringify({ theme: 'forest', widgets }) });
   const board = await openBoard({ host, beforeLoad: (page) => page.clock.setFixedTime(date) });
-  try {
-    await body(board);
-    assert.deepEqual(board.pageErrors, [], 'the page threw');
-  } finally {
-    await board.close();
-  }
-}
-
-async function eventually(check, what) {
-  for (let i = 0; i < 250; i += 1) {
-    if (await check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.fail('never happened: ' + what);
+  return useBoard(board, body);
 }
 
 function readCard(page, id) {

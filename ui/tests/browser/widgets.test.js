@@ -6,17 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost } = require('./harness');
-
-// Waits until `check` holds, for what arrives from the page asynchronously
-// (the host's copy of a save). Gives up after a few seconds.
-async function eventually(check, what) {
-  for (let i = 0; i < 250; i += 1) {
-    if (check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.fail('never happened: ' + what);
-}
+const { openBoard, FakeHost, waitFor: eventually } = require('./harness');
 
 // Lets the page render twice, so that resize observers have reported.
 const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
