@@ -241,17 +241,9 @@ function updateScheduleWidgets() {
   fitAllScheduleDetails();
 }
 
-// A day's box takes an equal share of the card whatever its text, so the
-// searches of all days run in lockstep: nine layouts for the whole schedule
-// instead of nine per day. This runs at every keystroke in the planner.
+// Runs at every keystroke in the planner.
 function fitAllScheduleDetails() {
-  const day = TEXT_FIT.scheduleDay;
-  const fits = [];
-  for (const box of document.querySelectorAll(`#grid-canvas .gw-schedule ${day.box}`)) {
-    const fit = startFit(box, day.selector, day.ratio);
-    if (fit) fits.push(fit);
-  }
-  runFits(fits);
+  for (const wrapper of scheduleWrappers()) refitScheduleDays(wrapper);
 }
 
 function fitScheduleDay(box) {

@@ -312,10 +312,17 @@ function fitAllTextWidgets() {
   fitBanners(bannerBoxes());
 }
 
-// The days of a schedule share its height, so each is fitted on its own.
+// A day's box takes an equal share of its schedule whatever its text, so the
+// days are searched in lockstep: nine layouts for the whole schedule instead
+// of nine per day.
 function refitScheduleDays(wrapper) {
   const day = TEXT_FIT.scheduleDay;
-  for (const box of wrapper.querySelectorAll(day.box)) fitText(box, day.selector, day.ratio);
+  const fits = [];
+  for (const box of wrapper.querySelectorAll(day.box)) {
+    const fit = startFit(box, day.selector, day.ratio);
+    if (fit) fits.push(fit);
+  }
+  runFits(fits);
 }
 
 let textWidgetObserver = null;
