@@ -55,7 +55,12 @@ async function init() {
   // last input anyway.
   window.addEventListener('pagehide', commitPendingEdits);
   window.addEventListener('beforeunload', commitPendingEdits);
-  if (!storageReadable) alert(LOCKED_ALERT);
+  if (!storageReadable) {
+    callIfPresent('setSaveWarning', 'locked');
+    // Not awaited: the clocks start at once; the alert follows once the
+    // host has put an unreadable file aside.
+    lockedAlertText(LOCKED_ALERT).then((text) => alert(text));
+  }
   setInterval(() => callIfPresent('updateClock'), CLOCK_TICK_MS);
   setInterval(checkDayRollover, DAY_CHECK_MS);
 }

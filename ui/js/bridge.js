@@ -142,6 +142,11 @@ function makeSettingsApi(shell) {
   return {
     load: () => shell.invoke('settings_load', {}),
     save: (content) => shell.invoke('settings_save', { content }).then(() => null),
+    // Copies the settings file aside ("unreadable" or "replaced") before the
+    // board stops trusting it or replaces it; answers the copy's path, or
+    // null when there is no file.
+    setAside: (kind) => shell.invoke('settings_set_aside', { kind })
+      .then((result) => (result && typeof result.path === 'string' ? result.path : null)),
   };
 }
 

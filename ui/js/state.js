@@ -212,13 +212,13 @@ function normalizeState(raw) {
   const theme = THEME_KEYS.includes(raw.theme) ? raw.theme : themeFromColors(raw.colors);
   const spec = THEME_SPECS[theme];
   return {
-    school: isObject(raw.school) && !isEmptyValue(raw.school.schulCode) ? raw.school : null,
+    school: normalizeSchool(raw.school),
     theme,
     widgets: normalizeWidgets(raw),
     colors: { bg: spec.bg, frame: spec.frame },
-    mealSymbols: plainRecord(raw.mealSymbols),
+    mealSymbols: normalizeMealSymbols(raw.mealSymbols),
     customMealSymbols: normalizeCustomMealSymbols(raw.customMealSymbols),
-    events: plainRecord(raw.events),
+    events: normalizeEvents(raw.events),
     eventStyles: normalizeEventStyles(raw.eventStyles),
     draw: normalizeDrawState(raw.draw),
   };
@@ -231,9 +231,60 @@ function themeFromColors(colors) {
   return THEME_KEYS.find((key) => THEME_SPECS[key].bg === bg) || DEFAULT_THEME;
 }
 
+// The school record holds the four texts of the school search and nothing
+// else: an imported file may carry anything there, and every save writes it.
+const SCHOOL_FIELDS = ['atptCode', 'schulCode', 'name', 'sido'];
+const SCHOOL_TEXT_MAX = 200;
+
+function normalizeSchool(raw) {
+  if (!isObject(raw) || isEmptyValue(raw.schulCode)) return null;
+  const school = {};
+  for (const key of SCHOOL_FIELDS) school[key] = textOrEmpty(raw[key]).slice(0, SCHOOL_TEXT_MAX);
+  return school.schulCode ? school : null;
+}
+
+// A day's schedule is a text; anything else (a nested structure from a
+// crafted file) would be written on every save and never shown.
+const EVENT_TEXT_MAX = 10000;
+
+function normalizeEvents(raw) {
+  const stored = plainRecord(raw);
+  const events = {};
+  for (const key of Object.keys(stored)) {
+    const value = stored[key];
+    if (typeof value !== 'string') continue;
+    const text = value.trim().slice(0, EVENT_TEXT_MAX);
+    if (text) putEntry(events, key, text);
+  }
+  return events;
+}
+
+// A picture the tray may show: a photo kept in the document, or a symbol of
+// the symbol server. Any other address would make the board ask a server of
+// the file's choosing for it, with every start.
+function isMealPicture(url) {
+  if (typeof url !== 'string') return false;
+  if (url.startsWith('data:image/')) return true;
+  return typeof KAAC_BASE === 'string' && url.startsWith(KAAC_BASE);
+}
+
+function normalizeMealSymbols(raw) {
+  const stored = plainRecord(raw);
+  const symbols = {};
+  for (const key of Object.keys(stored)) {
+    if (isMealPicture(stored[key])) putEntry(symbols, key, stored[key]);
+  }
+  return symbols;
+}
+
+// The label of a photo added without a dish.
+const CUSTOM_PHOTO_DEFAULT_LABEL = '사진';
+
 function normalizeCustomMealSymbols(raw) {
   if (!Array.isArray(raw)) return [];
-  return raw.filter((entry) => !isEmptyValue(entry) && typeof entry.url === 'string');
+  return raw
+    .filter((entry) => isObject(entry) && typeof entry.url === 'string' && entry.url.startsWith('data:image/'))
+    .map((entry) => ({ label: typeof entry.label === 'string' ? entry.label : CUSTOM_PHOTO_DEFAULT_LABEL, url: entry.url }));
 }
 
 function normalizeWidgets(raw) {
@@ -424,6 +475,12 @@ function notify(message) {
   if (typeof showToast === 'function') showToast(message);
 }
 
+// The lasting notice of a board whose edits are not kept ('locked' or
+// 'failing'), or none (''). The title bar's code draws it.
+function showSaveWarning(kind) {
+  if (typeof setSaveWarning === 'function') setSaveWarning(kind);
+}
+
 // Calls the host's settings file write and always answers with a promise,
 // even when the call itself throws, so every caller can attach its handler.
 function writeSettingsFile(text) {
@@ -434,41 +491,193 @@ function writeSettingsFile(text) {
   }
 }
 
+// The stored texts carry a save counter beside the document, so that a start
+// can tell which of the settings file and the local copy is newer: a file
+// write that failed leaves the local copy ahead, and a local copy that the
+// web view had not yet written to disk when the process ended leaves it
+// behind. Only the stored texts carry it: normalisation drops it, so the live
+// document and the backups never hold it.
+const SAVE_COUNT_MEMBER = 'saveCount';
+let saveCount = 0;
+
+function saveCountOf(doc) {
+  const count = isObject(doc) ? doc[SAVE_COUNT_MEMBER] : undefined;
+  return Number.isSafeInteger(count) && count > 0 ? count : 0;
+}
+
+// The text both stores receive for the current document.
+function storedText() {
+  return documentText({ ...state, [SAVE_COUNT_MEMBER]: saveCount });
+}
+
+// What the settings file held at start: its text, or the error that kept it
+// from being read. A missing file is neither.
+let settingsFileText = '';
+let settingsFileError = null;
+// Why saving is locked, in the teacher's words, when the lock alert has more
+// to say than that it is locked.
+let lockReasons = [];
+// The copy of an unreadable settings file, put aside at start so that it can
+// be rescued: a promise of its path (or null).
+let unreadableFileCopy = null;
+
+// The host's failure texts that a teacher can act on, in Korean; others are
+// shown as they are.
+function settingsErrorText(err) {
+  const message = errorMessage(err);
+  if (message === 'stream did not contain valid UTF-8') {
+    return '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다. (다른 프로그램으로 고친 파일일 수 있습니다.)';
+  }
+  if (message.startsWith('settings file too large')) return '설정 파일이 너무 큽니다. (32MB 초과)';
+  if (message.startsWith('settings file kept')) return '시작할 때 읽지 못한 설정 파일은 그대로 둡니다.';
+  return message;
+}
+
 // The settings file is the store that survives a killed process; local
-// storage is only flushed to disk by the web view later. So the file's text
-// wins, and everything after boot reads local storage.
+// storage is only written to disk by the web view later. Its text is read
+// here and judged by loadState.
 async function loadSettingsFile() {
   if (!window.settings) return;
+  let text;
   try {
-    const text = await window.settings.load();
-    if (text) {
-      localStorage.setItem(STORAGE_KEY, text);
-      localStorage.setItem(SEEDED_KEY, '1');
-      return;
-    }
-    // No file yet: a board used before the file existed moves its document in.
-    const local = localStorage.getItem(STORAGE_KEY);
-    if (local) await writeSettingsFile(local);
+    text = await window.settings.load();
+  } catch (err) {
+    // The file is there but cannot be read. Taken for absent, it would be
+    // replaced by the first save; loadState locks saving instead.
+    settingsFileError = err;
+    console.error('설정 파일을 읽지 못했습니다:', err);
+    return;
+  }
+  if (text) {
+    settingsFileText = text;
+    return;
+  }
+  // No file yet: a board used before the file existed moves its document in.
+  let local = null;
+  try {
+    local = localStorage.getItem(STORAGE_KEY);
   } catch (err) {
     console.error('설정 파일을 읽지 못했습니다:', err);
   }
+  if (local) await sendToSettingsFile(local);
+}
+
+function lockSaving(logText, err, reasons) {
+  storageReadable = false;
+  if (err === undefined) console.error(logText);
+  else console.error(logText, err);
+  lockReasons = reasons;
+}
+
+// A locked board still shows what it can: the local copy, when it is a
+// document, so that the teacher can look at it and export it.
+function showReadableCopy(text) {
+  try {
+    const doc = text ? JSON.parse(text) : null;
+    if (!isObject(doc)) return false;
+    state = normalizeState(doc);
+    return true;
+  } catch (err) {
+    return false;
+  }
+}
+
+function parsedOrNothing(text) {
+  try {
+    return text ? JSON.parse(text) : undefined;
+  } catch (err) {
+    return undefined;
+  }
+}
+
+function lockOnUnreadableFile(err, reason, localText) {
+  lockSaving('설정 불러오기 실패, 저장을 막습니다:', err, [reason]);
+  if (showReadableCopy(localText)) {
+    lockReasons.push('화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.');
+  }
+  unreadableFileCopy = setSettingsFileAside('unreadable');
+}
+
+// Asks the host to copy the settings file aside; answers the copy's path, or
+// null when there is nothing to copy or the copy failed (logged).
+function setSettingsFileAside(kind) {
+  if (!window.settings || typeof window.settings.setAside !== 'function') return Promise.resolve(null);
+  let asked;
+  try {
+    asked = Promise.resolve(window.settings.setAside(kind));
+  } catch (err) {
+    asked = Promise.reject(err);
+  }
+  return asked.catch((err) => {
+    console.error('설정 파일을 따로 보관하지 못했습니다:', err);
+    return null;
+  });
+}
+
+// Both stores hold a document: the one saved last wins. Normally that is the
+// file; the local copy is ahead only when file writes failed. A file without
+// a counter was put in place by hand (a backup copied over it) or written
+// before the board counted its saves: it wins, as it always did.
+function localCopyIsNewer(fileDoc, localDoc) {
+  const fileCount = saveCountOf(fileDoc);
+  return isObject(localDoc) && fileCount > 0 && saveCountOf(localDoc) > fileCount;
+}
+
+function loadNewerDocument(fileText, localText) {
+  let fileDoc;
+  try {
+    fileDoc = JSON.parse(fileText);
+  } catch (err) {
+    lockOnUnreadableFile(err, '설정 파일이 올바른 JSON 형식이 아닙니다.', localText);
+    return;
+  }
+  const localDoc = parsedOrNothing(localText);
+  if (localCopyIsNewer(fileDoc, localDoc)) {
+    state = normalizeState(localDoc);
+    saveCount = saveCountOf(localDoc);
+    // The file's older document is kept aside before it is replaced (the
+    // host runs the two requests in this order); it may be one restored by
+    // hand.
+    setSettingsFileAside('replaced');
+    sendToSettingsFile(localText);
+  } else {
+    state = normalizeState(fileDoc);
+    saveCount = saveCountOf(fileDoc);
+    try {
+      localStorage.setItem(STORAGE_KEY, fileText);
+    } catch (err) {
+      // A document larger than local storage takes still shows and stays in
+      // the file; the next save tells the teacher if it cannot be kept.
+      console.error('설정을 로컬 저장소에 옮기지 못했습니다:', err);
+    }
+  }
+  localStorage.setItem(SEEDED_KEY, '1');
 }
 
 function loadState() {
   try {
-    const text = localStorage.getItem(STORAGE_KEY);
-    if (text) {
-      const loaded = normalizeState(JSON.parse(text));
+    const localText = localStorage.getItem(STORAGE_KEY);
+    if (settingsFileError) {
+      lockOnUnreadableFile(settingsFileError, settingsErrorText(settingsFileError), localText);
+      return;
+    }
+    if (settingsFileText) {
+      loadNewerDocument(settingsFileText, localText);
+      return;
+    }
+    if (localText) {
+      const doc = JSON.parse(localText);
+      const loaded = normalizeState(doc);
       localStorage.setItem(SEEDED_KEY, '1');
       state = loaded;
+      saveCount = saveCountOf(doc);
       return;
     }
     // The board has been used here, yet there is no document: it must be
     // taken as unreadable, never as deleted, or the first save would replace
     // the teacher's board with defaults.
     if (localStorage.getItem(SEEDED_KEY)) {
-      storageReadable = false;
-      console.error('저장된 설정을 읽지 못했습니다. 덮어쓰기를 막습니다.');
+      lockSaving('저장된 설정을 읽지 못했습니다. 덮어쓰기를 막습니다.', undefined, []);
       return;
     }
     if (typeof DEFAULT_STATE !== 'undefined' && isObject(DEFAULT_STATE)) {
@@ -480,9 +689,96 @@ function loadState() {
       state = normalizeState(JSON.parse(JSON.stringify(DEFAULT_STATE)));
     }
   } catch (err) {
-    storageReadable = false;
-    console.error('설정 불러오기 실패, 저장을 막습니다:', err);
+    lockSaving('설정 불러오기 실패, 저장을 막습니다:', err, []);
   }
+}
+
+// The lock alert of the boot, with what the board knows of the cause and
+// where the unreadable file was put aside.
+async function lockedAlertText(baseText) {
+  const lines = [baseText];
+  const copy = unreadableFileCopy ? await unreadableFileCopy : null;
+  if (lockReasons.length > 0 || copy) lines.push('');
+  lines.push(...lockReasons);
+  if (copy) lines.push('읽지 못한 설정 파일은 여기에 따로 보관했습니다:', copy);
+  return lines.join('\n');
+}
+
+// ---------------------------------------------------------------------------
+// Settings file writes and their failures
+
+// A failing file write is told at once, then kept in view, and retried: the
+// teacher must not go on editing a board that is no longer kept.
+const FILE_SAVE_RETRY_MS = 10000;
+const FILE_SAVE_REMIND_MS = 10 * 60 * 1000;
+const FILE_SAVE_FAILED_ALERT = [
+  '설정 파일에 저장하지 못했습니다.',
+  '방금 바꾼 내용이 아직 파일에 저장되지 않았습니다.',
+  '',
+  '다솜판이 잠시 뒤 다시 저장해 봅니다.',
+  '계속 실패하면 설정에서 "설정 저장하기"로 백업 파일을 만들어 두세요.',
+  '',
+  '원인: ',
+].join('\n');
+
+let fileWritesSent = 0;
+let fileWritesAnswered = 0;
+// While file writes fail: when the teacher was last told, and the retry.
+let fileSaveFailure = null;
+
+// Sends a document to the settings file and tracks the answer. The host
+// answers writes in the order they were sent, and each carries the whole
+// document, so the newest answer tells whether the file is up to date.
+// Answers true when this write was kept.
+function sendToSettingsFile(text) {
+  fileWritesSent += 1;
+  const number = fileWritesSent;
+  return writeSettingsFile(text).then(
+    () => {
+      if (number > fileWritesAnswered) {
+        fileWritesAnswered = number;
+        fileWriteKept();
+      }
+      return true;
+    },
+    (err) => {
+      console.error('설정 파일 저장 실패:', err);
+      if (number > fileWritesAnswered) {
+        fileWritesAnswered = number;
+        fileWriteFailed(err);
+      }
+      return false;
+    },
+  );
+}
+
+function fileWriteFailed(err) {
+  const now = Date.now();
+  if (!fileSaveFailure) {
+    fileSaveFailure = { toldAt: -Infinity, retry: null };
+    showSaveWarning('failing');
+  }
+  if (now - fileSaveFailure.toldAt >= FILE_SAVE_REMIND_MS) {
+    fileSaveFailure.toldAt = now;
+    window.alert(FILE_SAVE_FAILED_ALERT + settingsErrorText(err));
+  }
+  if (fileSaveFailure.retry === null) {
+    fileSaveFailure.retry = setTimeout(retryFileWrite, FILE_SAVE_RETRY_MS);
+  }
+}
+
+function retryFileWrite() {
+  if (!fileSaveFailure) return;
+  fileSaveFailure.retry = null;
+  if (storageReadable) sendToSettingsFile(storedText());
+}
+
+function fileWriteKept() {
+  if (!fileSaveFailure) return;
+  clearTimeout(fileSaveFailure.retry);
+  fileSaveFailure = null;
+  showSaveWarning('');
+  notify('설정 파일에 다시 저장했습니다');
 }
 
 // The stored text of the document: compact JSON with every character beyond
@@ -534,7 +830,8 @@ function saveState() {
   if (!storageReadable) return false;
   let text;
   try {
-    text = documentText(state);
+    saveCount += 1;
+    text = storedText();
     localStorage.setItem(STORAGE_KEY, text);
     if (!localStorage.getItem(SEEDED_KEY)) localStorage.setItem(SEEDED_KEY, '1');
   } catch (err) {
@@ -544,12 +841,9 @@ function saveState() {
     window.alert('설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.\n' + errorMessage(err));
     return false;
   }
-  if (window.settings) {
-    // Not awaited: the host performs writes in arrival order, so the last
-    // save wins. A failed write is not the teacher's to handle; local storage
-    // already holds the document.
-    writeSettingsFile(text).catch((err) => console.error('설정 파일 저장 실패:', err));
-  }
+  // Not awaited: the host performs writes in arrival order, so the last
+  // save wins. A failure is told by the write's own tracking.
+  if (window.settings) sendToSettingsFile(text);
   return true;
 }
 
@@ -558,11 +852,7 @@ function saveState() {
 // one is done the file holds the current document.
 async function flushSettingsFile() {
   if (!window.settings || !storageReadable) return;
-  try {
-    await writeSettingsFile(documentText(state));
-  } catch (err) {
-    console.error('설정 파일 저장 실패:', err);
-  }
+  await sendToSettingsFile(storedText());
 }
 
 // A window that is not active gets no focus-out event, so closing cannot

@@ -229,6 +229,15 @@ describe('host commands', () => {
     { name: 'settings.load without a file', call: (w) => w.settings.load(), command: 'settings_load', args: {}, answer: null, result: null },
     { name: 'settings.save', call: (w) => w.settings.save('{"a":1}'), command: 'settings_save', args: { content: '{"a":1}' }, answer: null, result: null },
     {
+      name: 'settings.setAside',
+      call: (w) => w.settings.setAside('unreadable'),
+      command: 'settings_set_aside',
+      args: { kind: 'unreadable' },
+      answer: { path: '/home/교사/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json' },
+      result: '/home/교사/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json',
+    },
+    { name: 'settings.setAside without a file', call: (w) => w.settings.setAside('replaced'), command: 'settings_set_aside', args: { kind: 'replaced' }, answer: null, result: null },
+    {
       name: 'backup.save',
       call: (w) => w.backup.save('{\n  "a": 1\n}', '다솜판백업(250301).json'),
       command: 'backup_save',

@@ -40,10 +40,19 @@ function createSettings({ file = '', loadError = null, saveError = null, hold = 
     saves: [],
     onDisk: null,
     pending: [],
+    saveError,
+    // Every request in the order the host receives it: the order matters
+    // when a file is put aside before it is replaced.
+    requests: [],
     load: () => (loadError ? Promise.reject(loadError) : Promise.resolve(file)),
+    setAside(kind) {
+      settings.requests.push(['setAside', kind]);
+      return Promise.resolve(`/data/kr.varnelo.board/settings.${kind}-2026-12-16.json`);
+    },
     save(content) {
       settings.saves.push(content);
-      if (saveError) return Promise.reject(saveError);
+      settings.requests.push(['save']);
+      if (settings.saveError) return Promise.reject(settings.saveError);
       if (!hold) {
         settings.onDisk = content;
         return Promise.resolve(null);
@@ -62,7 +71,8 @@ function createSettings({ file = '', loadError = null, saveError = null, hold = 
 // (alerts, toasts), what the console gets, and which board functions of the
 // later scripts were called.
 function createBoard({ storage = createStorage(), settings, backup, seed, globals = {} } = {}) {
-  const seen = { logs: [], alerts: [], toasts: [], calls: [] };
+  const seen = { logs: [], alerts: [], toasts: [], calls: [], warnings: [] };
+  const timers = [];
   const record = (name) => (...args) => seen.calls.push([name, ...args]);
   const scripts = [];
   if (seed !== undefined) {
@@ -79,19 +89,35 @@ function createBoard({ storage = createStorage(), settings, backup, seed, global
     buildGrid: record('buildGrid'),
     fetchMealForDate: record('fetchMealForDate'),
     closeSettings: record('closeSettings'),
+    setSaveWarning: (kind) => seen.warnings.push(kind),
+    // Timers run only when the test says so.
+    setTimeout: (callback) => timers.push(callback),
+    clearTimeout: () => {},
     settings,
     backup,
     ...globals,
   });
-  return { ...board, ...seen, storage, settings, state: () => board.run('state') };
+  const runTimers = () => timers.splice(0).forEach((callback) => callback());
+  return { ...board, ...seen, storage, settings, runTimers, state: () => board.run('state') };
 }
+
+// A stored text's document, without the save counter that only the stored
+// texts carry.
+function storedDocument(text) {
+  const { saveCount, ...doc } = JSON.parse(text);
+  return doc;
+}
+const saveCountIn = (text) => JSON.parse(text).saveCount;
 
 const logged = (board, message) => board.logs.find((args) => args[0] === message);
 
 // ---------------------------------------------------------------------------
 // Normalisation
 
-const normalizer = loadScripts(['js/state.js']);
+// The symbol server's address comes from the catalogue script, as in the page.
+const normalizer = loadScripts(['kaac-catalog.js', 'js/state.js']);
+const KAAC_BASE = normalizer.run('KAAC_BASE');
+const KIMCHI_SYMBOL = KAAC_BASE + 'n2_eum_sig_/n2_eum_ryo_/gim_ci_.png';
 const normalize = (raw) => plain(normalizer.run('normalizeState')(raw));
 const widgetsOf = (raw) => normalize(raw).widgets;
 
@@ -150,7 +176,7 @@ describe('normalizeState: whole documents', () => {
         theme: 'ivory',
         colors: { bg: '#000000', frame: '#111111', accent: '#222222' },
         widgets: [{ id: 'tm', type: 'timer', x: 11, y: 7, w: 1, h: 1, extra: true }],
-        mealSymbols: { 김치: 'http://symbol/k.png' },
+        mealSymbols: { 김치: KIMCHI_SYMBOL },
         customMealSymbols: [{ label: '사진', url: 'data:image/jpeg;base64,AA' }],
         events: { 20260824: '2시 민방위' },
         eventStyles: { 20260824: { scale: 1.3, color: '#ff0000', bold: true } },
@@ -160,7 +186,7 @@ describe('normalizeState: whole documents', () => {
         theme: 'ivory',
         widgets: [{ id: 'tm', type: 'timer', x: 11, y: 7, w: 1, h: 1 }],
         colors: { bg: '#fdfbf7', frame: '#a89078' },
-        mealSymbols: { 김치: 'http://symbol/k.png' },
+        mealSymbols: { 김치: KIMCHI_SYMBOL },
         customMealSymbols: [{ label: '사진', url: 'data:image/jpeg;base64,AA' }],
         events: { 20260824: '2시 민방위' },
         eventStyles: { 20260824: { scale: 1.3, color: '#ff0000' } },
@@ -225,17 +251,33 @@ describe('normalizeState: plain members', () => {
     ['school with an empty code', { school: { schulCode: '' } }, 'school', null],
     ['school with code 0', { school: { schulCode: 0 } }, 'school', null],
     ['school as text', { school: '7531234' }, 'school', null],
+    // Only the four texts of the school search are kept, each bounded.
+    [
+      'school keeps its four texts, numbers as text, nothing else',
+      { school: { atptCode: 'J10', schulCode: 7531234, name: { deep: [[[]]] }, sido: '경기도', extra: 'x'.repeat(50) } },
+      'school',
+      { atptCode: 'J10', schulCode: '7531234', name: '', sido: '경기도' },
+    ],
+    ['school texts are bounded', { school: { schulCode: '7531234', name: '가'.repeat(500) } }, 'school', { atptCode: '', schulCode: '7531234', name: '가'.repeat(200), sido: '' }],
+    ['school whose code is an object', { school: { schulCode: { a: 1 } } }, 'school', null],
     // A list would lose every name-keyed entry when written as JSON.
-    ['mealSymbols array becomes an object with its entries', { mealSymbols: ['a'] }, 'mealSymbols', { 0: 'a' }],
+    ['mealSymbols array becomes an object with its entries', { mealSymbols: [KIMCHI_SYMBOL] }, 'mealSymbols', { 0: KIMCHI_SYMBOL }],
     ['mealSymbols text', { mealSymbols: 'a' }, 'mealSymbols', {}],
+    [
+      'mealSymbols keep photos and symbols of the symbol server only',
+      { mealSymbols: { 김치: KIMCHI_SYMBOL, 사진: 'data:image/webp;base64,AA', 비콘: 'http://tracker.example/p.png', 옛주소: 'https://example.com' + '/Symbol/Symbol/a.png', 글: 'data:text/html,<b>', 수: 5, 깊음: { a: [] } } },
+      'mealSymbols',
+      { 김치: KIMCHI_SYMBOL, 사진: 'data:image/webp;base64,AA' },
+    ],
     ['events null', { events: null }, 'events', {}],
-    ['events kept unchecked', { events: { x: 5 } }, 'events', { x: 5 }],
+    ['events keep texts only, trimmed, never empty', { events: { x: 5, 20260824: ' 소풍 ', 20260825: '   ', 20260826: { deep: [] }, 20260827: null } }, 'events', { 20260824: '소풍' }],
+    ['events texts are bounded', { events: { 20260824: '가'.repeat(12000) } }, 'events', { 20260824: '가'.repeat(10000) }],
     ['events array becomes an object with its entries', { events: ['소풍'] }, 'events', { 0: '소풍' }],
     [
-      'customMealSymbols keeps records with a text url, in order',
-      { customMealSymbols: [{ label: '김치', url: 'data:a' }, { label: '밥' }, null, 0, '', { url: 5 }, 'data:x', { url: 'data:b' }] },
+      'customMealSymbols keeps photo records with a data picture, in order, with only their label and url',
+      { customMealSymbols: [{ label: '김치', url: 'data:image/jpeg;base64,AA' }, { label: '밥' }, null, 0, '', { url: 5 }, 'data:x', { url: 'data:image/webp;base64,BB', extra: { deep: [] } }, { label: '비콘', url: 'http://tracker.example/p.png' }] },
       'customMealSymbols',
-      [{ label: '김치', url: 'data:a' }, { url: 'data:b' }],
+      [{ label: '김치', url: 'data:image/jpeg;base64,AA' }, { label: '사진', url: 'data:image/webp;base64,BB' }],
     ],
     ['customMealSymbols object', { customMealSymbols: { url: 'data:a' } }, 'customMealSymbols', []],
     [
@@ -929,16 +971,6 @@ describe('loadSettingsFile', () => {
     assert.deepEqual(storage.writes, []);
   });
 
-  test('the file\'s text replaces the local copy unparsed, and the flag is set', async () => {
-    const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
-    const settings = createSettings({ file: '{"theme":"pink", broken' });
-    const board = createBoard({ storage, settings });
-    await board.run('loadSettingsFile()');
-    assert.equal(storage.stored('varnelo'), '{"theme":"pink", broken');
-    assert.equal(storage.stored('varnelo_seeded'), '1');
-    assert.deepEqual(settings.saves, []);
-  });
-
   for (const file of ['', null, undefined]) {
     test(`no file (${JSON.stringify(file) ?? 'undefined'}) and a local document: the document is moved into a new file`, async () => {
       const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
@@ -965,23 +997,14 @@ describe('loadSettingsFile', () => {
     assert.deepEqual(storage.writes, []);
   });
 
-  test('a failed read is logged and loading goes on with local storage', async () => {
-    const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
-    const error = new Error('설정 파일을 열 수 없습니다');
-    const board = createBoard({ storage, settings: createSettings({ loadError: error }) });
-    await board.run('loadSettingsFile()');
-    assert.deepEqual(logged(board, '설정 파일을 읽지 못했습니다:'), ['설정 파일을 읽지 못했습니다:', error]);
-    board.run('loadState()');
-    assert.equal(board.run('state.theme'), 'cork');
-    assert.equal(board.run('storageReadable'), true);
-  });
-
-  test('a failed move into the new file is logged the same way', async () => {
+  test('a failed move into the new file is logged and told to the teacher', async () => {
     const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
     const error = new Error('디스크가 가득 찼습니다');
     const board = createBoard({ storage, settings: createSettings({ saveError: error }) });
     await board.run('loadSettingsFile()');
-    assert.deepEqual(logged(board, '설정 파일을 읽지 못했습니다:'), ['설정 파일을 읽지 못했습니다:', error]);
+    assert.deepEqual(logged(board, '설정 파일 저장 실패:'), ['설정 파일 저장 실패:', error]);
+    assert.equal(board.alerts.length, 1);
+    assert.deepEqual(board.warnings, ['failing']);
   });
 
   test('boot order: the file wins over a different local document', async () => {
@@ -991,6 +1014,116 @@ describe('loadSettingsFile', () => {
     board.run('loadState()');
     assert.equal(board.run('state.theme'), 'pink');
   });
+});
+
+describe('a start with a settings file', () => {
+  const fileDoc = (theme, saveCount) => JSON.stringify({ theme, widgets: STORED.widgets, ...(saveCount ? { saveCount } : {}) });
+  const LOCKED_BASE = '잠김';
+  // What a start shows and asks of the host, for each pair of stores.
+  const CASES = [
+    {
+      name: 'the file and no local copy: the file, copied into local storage',
+      file: fileDoc('pink', 4), local: null,
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink', 4), requests: [], count: 4 },
+    },
+    {
+      name: 'the file wins over a local copy saved as often',
+      file: fileDoc('pink', 4), local: fileDoc('cork', 4),
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink', 4), requests: [], count: 4 },
+    },
+    {
+      name: 'the file wins over an older local copy (one the web view had not written yet)',
+      file: fileDoc('pink', 9), local: fileDoc('cork', 7),
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink', 9), requests: [], count: 9 },
+    },
+    {
+      name: 'a file without a counter (a backup copied over it by hand) wins over a counted local copy',
+      file: fileDoc('pink'), local: fileDoc('cork', 30),
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink'), requests: [], count: 0 },
+    },
+    {
+      name: 'documents without a counter: the file wins',
+      file: fileDoc('pink'), local: fileDoc('cork'),
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink'), requests: [], count: 0 },
+    },
+    {
+      name: 'a newer local copy (file writes failed) wins; the file is put aside before it is replaced',
+      file: fileDoc('pink', 7), local: fileDoc('cork', 9),
+      expect: { readable: true, theme: 'cork', local: fileDoc('cork', 9), requests: [['setAside', 'replaced'], ['save']], file: fileDoc('cork', 9), count: 9 },
+    },
+    {
+      name: 'a local copy that is not JSON does not count',
+      file: fileDoc('pink', 2), local: '{"saveCount": 99',
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink', 2), requests: [], count: 2 },
+    },
+    {
+      name: 'a file that is not JSON: locked, the local copy shown, the file put aside',
+      file: '{"theme":"pink", broken', local: fileDoc('cork', 3),
+      expect: {
+        readable: false, theme: 'cork', local: fileDoc('cork', 3), requests: [['setAside', 'unreadable']],
+        alert: [LOCKED_BASE, '', '설정 파일이 올바른 JSON 형식이 아닙니다.', '화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.',
+          '읽지 못한 설정 파일은 여기에 따로 보관했습니다:', '/data/kr.varnelo.board/settings.unreadable-2026-12-16.json'],
+      },
+    },
+    {
+      name: 'a file that is not JSON and no local copy: locked on the default board',
+      file: '\u0000', local: null,
+      expect: {
+        readable: false, theme: 'forest', local: null, requests: [['setAside', 'unreadable']],
+        alert: [LOCKED_BASE, '', '설정 파일이 올바른 JSON 형식이 아닙니다.',
+          '읽지 못한 설정 파일은 여기에 따로 보관했습니다:', '/data/kr.varnelo.board/settings.unreadable-2026-12-16.json'],
+      },
+    },
+  ];
+  for (const { name, file, local, expect } of CASES) {
+    test(name, async () => {
+      const storage = createStorage({ entries: local === null ? {} : { varnelo: local } });
+      const settings = createSettings({ file });
+      const board = createBoard({ storage, settings });
+      await board.run('loadSettingsFile()');
+      board.run('loadState()');
+      await settle();
+      assert.equal(board.run('storageReadable'), expect.readable);
+      assert.equal(board.run('state.theme'), expect.theme);
+      assert.equal(storage.stored('varnelo'), expect.local);
+      assert.deepEqual(settings.requests, expect.requests);
+      if (expect.file) assert.equal(settings.onDisk, expect.file);
+      if (expect.count !== undefined) {
+        board.run('saveState()');
+        assert.equal(saveCountIn(storage.stored('varnelo')), expect.count + 1, 'the next save counts on');
+      }
+      if (expect.alert) assert.deepEqual((await board.run(`lockedAlertText(${JSON.stringify(LOCKED_BASE)})`)).split('\n'), expect.alert);
+      assert.deepEqual(board.alerts, [], 'loading itself never alerts');
+    });
+  }
+
+  // The host's failure texts, and what the teacher reads of them.
+  const FILE_ERRORS = [
+    ['stream did not contain valid UTF-8', '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다. (다른 프로그램으로 고친 파일일 수 있습니다.)'],
+    ['settings file too large: 134217728 bytes (limit 33554432)', '설정 파일이 너무 큽니다. (32MB 초과)'],
+    ['/data/kr.varnelo.board/settings.json: Permission denied', '/data/kr.varnelo.board/settings.json: Permission denied'],
+  ];
+  for (const [hostText, shown] of FILE_ERRORS) {
+    test(`a file the host cannot read ("${hostText}") locks saving, shows the local copy and is put aside`, async () => {
+      const storage = createStorage({ entries: { varnelo: STORED_TEXT, varnelo_seeded: '1' } });
+      const settings = createSettings({ loadError: new Error(hostText) });
+      const board = createBoard({ storage, settings });
+      await board.run('loadSettingsFile()');
+      board.run('loadState()');
+      assert.equal(board.run('storageReadable'), false);
+      assert.equal(board.run('state.theme'), 'cork', 'the local copy is shown');
+      assert.deepEqual(logged(board, '설정 파일을 읽지 못했습니다:')[1].message, hostText);
+      const alert = (await board.run('lockedAlertText("잠김")')).split('\n');
+      assert.deepEqual(alert.slice(0, 4), ['잠김', '', shown, '화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.']);
+      board.run('state.widgets.length = 0');
+      assert.equal(board.run('saveState()'), false);
+      await board.run('flushSettingsFile()');
+      board.run('commitPendingEdits()');
+      await settle();
+      assert.deepEqual(settings.requests, [['setAside', 'unreadable']], 'put aside, never written');
+      assert.deepEqual(storage.writes, []);
+    });
+  }
 });
 
 // ---------------------------------------------------------------------------
@@ -1053,7 +1186,7 @@ describe('saveState', () => {
     board.run('state.widgets[0].text = "오늘도 힘내요"; state.events["20260824"] = "2시 민방위";');
     assert.equal(board.run('saveState()'), true, 'the file write is not awaited');
     const text = storage.stored('varnelo');
-    assert.deepEqual(JSON.parse(text), plain(board.state()));
+    assert.deepEqual(storedDocument(text), plain(board.state()));
     assert.equal(text, escapeWide(JSON.stringify(JSON.parse(text))), 'compact JSON');
     assert.match(text, /^[\x00-\xff]*$/, 'one byte a character: Korean text as JSON escapes');
     assert.deepEqual(settings.saves, [text]);
@@ -1063,18 +1196,65 @@ describe('saveState', () => {
     const storage = createStorage();
     const board = createBoard({ storage });
     assert.equal(board.run('saveState()'), true);
-    assert.deepEqual(JSON.parse(storage.stored('varnelo')), plain(board.state()));
+    assert.deepEqual(storedDocument(storage.stored('varnelo')), plain(board.state()));
   });
 
-  test('a failed file write is logged; the save still counts and the teacher sees nothing', async () => {
+  test('every save counts one more, in both stores; the live document never holds the counter', () => {
+    const storage = createStorage();
+    const settings = createSettings();
+    const board = createBoard({ storage, settings });
+    board.run('saveState(); saveState(); saveState()');
+    assert.deepEqual(settings.saves.map(saveCountIn), [1, 2, 3]);
+    assert.equal(saveCountIn(storage.stored('varnelo')), 3);
+    assert.equal(board.run('"saveCount" in state'), false);
+    assert.equal(board.run('normalizeState(JSON.parse(localStorage.getItem("varnelo"))).saveCount'), undefined);
+  });
+
+  test('a failed file write is told to the teacher at once, shown until it is kept, and retried', async () => {
     const storage = createStorage();
     const error = new Error('쓰기 실패');
-    const board = createBoard({ storage, settings: createSettings({ saveError: error }) });
-    assert.equal(board.run('saveState()'), true);
+    const settings = createSettings({ saveError: error });
+    const board = createBoard({ storage, settings });
+    assert.equal(board.run('saveState()'), true, 'local storage holds it: the save counts');
     await settle();
     assert.deepEqual(logged(board, '설정 파일 저장 실패:'), ['설정 파일 저장 실패:', error]);
+    assert.equal(board.alerts.length, 1);
+    assert.deepEqual(board.alerts[0].split('\n'), [
+      '설정 파일에 저장하지 못했습니다.', '방금 바꾼 내용이 아직 파일에 저장되지 않았습니다.', '',
+      '다솜판이 잠시 뒤 다시 저장해 봅니다.', '계속 실패하면 설정에서 "설정 저장하기"로 백업 파일을 만들어 두세요.', '',
+      '원인: 쓰기 실패',
+    ]);
+    assert.deepEqual(board.warnings, ['failing']);
+
+    // Typing on while the file still refuses: no alert per keystroke.
+    board.run('state.widgets[0].text = "둘"; saveState(); state.widgets[0].text = "셋"; saveState();');
+    await settle();
+    assert.equal(board.alerts.length, 1);
+
+    // The retry sends the current document; once the file takes it, the notice goes.
+    settings.saveError = null;
+    board.runTimers();
+    await settle();
+    assert.equal(storedDocument(settings.onDisk).widgets[0].text, '셋');
+    assert.equal(saveCountIn(settings.onDisk), 3, 'the retry carries the newest document, not a new save');
+    assert.deepEqual(board.warnings, ['failing', '']);
+    assert.deepEqual(board.toasts, ['설정 파일에 다시 저장했습니다']);
+    assert.equal(board.alerts.length, 1);
+  });
+
+  test('the newest answer decides: a late failure of an older write does not hide a kept newer one', async () => {
+    const settings = { saves: [], answers: [], save(content) {
+      this.saves.push(content);
+      return new Promise((resolve, reject) => this.answers.push({ resolve, reject }));
+    } };
+    const board = createBoard({ settings });
+    board.run('saveState(); saveState();');
+    settings.answers[1].resolve(null);
+    await settle();
+    settings.answers[0].reject(new Error('늦은 실패'));
+    await settle();
     assert.deepEqual(board.alerts, []);
-    assert.notEqual(storage.stored('varnelo'), null);
+    assert.deepEqual(board.warnings, []);
   });
 
   test('a file service that throws at once is handled like a failed write', async () => {
@@ -1125,13 +1305,13 @@ describe('flushSettingsFile', () => {
     const flushing = board.run('flushSettingsFile()').then(() => { done = true; });
     await settle();
     assert.equal(settings.saves.length, 2);
-    assert.deepEqual(JSON.parse(settings.saves[1]), plain(board.state()));
+    assert.deepEqual(storedDocument(settings.saves[1]), plain(board.state()));
     settings.releaseOne();
     await settle();
     assert.equal(done, false, 'the earlier write finishing is not enough');
     settings.releaseOne();
     await flushing;
-    assert.deepEqual(JSON.parse(settings.onDisk), plain(board.state()));
+    assert.deepEqual(storedDocument(settings.onDisk), plain(board.state()));
   });
 
   test('a failed write is logged and the close goes on', async () => {
@@ -1182,7 +1362,7 @@ describe('commitPendingEdits', () => {
       const board = editorBoard(element);
       board.run('commitPendingEdits()');
       assert.deepEqual(board.calls, []);
-      assert.deepEqual(JSON.parse(board.storage.stored('varnelo')), plain(board.state()));
+      assert.deepEqual(storedDocument(board.storage.stored('varnelo')), plain(board.state()));
     });
   }
 });
@@ -1346,8 +1526,8 @@ describe('importSettings', () => {
     board.run('state = normalizeState({ theme: "pink", school: { schulCode: "1" }, widgets: [{ type: "memo" }] })');
     await importInto(board, '[]');
     assert.deepEqual(plain(board.state()), DEFAULT_DOCUMENT);
-    assert.deepEqual(JSON.parse(board.storage.stored('varnelo')), DEFAULT_DOCUMENT);
-    assert.deepEqual(JSON.parse(board.settings.saves.at(-1)), DEFAULT_DOCUMENT);
+    assert.deepEqual(storedDocument(board.storage.stored('varnelo')), DEFAULT_DOCUMENT);
+    assert.deepEqual(storedDocument(board.settings.saves.at(-1)), DEFAULT_DOCUMENT);
     assert.deepEqual(board.alerts, []);
   });
 

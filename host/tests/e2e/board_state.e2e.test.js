@@ -1,6 +1,8 @@
 // The board document booting in the real host: an edit reaches settings.json
 // and survives a restart; a settings file that cannot be read locks saving,
-// and then the file stays byte for byte as it was.
+// is put aside for rescue, and stays byte for byte as it was; a settings
+// file that cannot be written is told to the teacher, and the newer local
+// copy wins at the next start.
 'use strict';
 
 const { test } = require('node:test');
@@ -33,10 +35,12 @@ async function closeBoard(probe) {
   await probe.exited;
 }
 
-// The settings file's document, or null while it is missing or not JSON yet.
+// The settings file's document (without the save counter the stored texts
+// carry), or null while it is missing or not JSON yet.
 function readSettings(home) {
   try {
-    return JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+    const { saveCount, ...doc } = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+    return doc;
   } catch (_) {
     return null;
   }
@@ -54,7 +58,7 @@ test('an edit in the board reaches settings.json and is there after a restart', 
         return document && document.widgets.find((w) => w.id === 'text1').text === '우리 반 화이팅' && document;
       }, 'the settings file to hold the edit');
       assert.deepEqual(saved, JSON.parse(await probe.eval('return JSON.stringify(state)')), 'the file holds the live document');
-      assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return documentText(state)'),
+      assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return storedText()'),
         'compact, as the board writes it');
       await closeBoard(probe);
     } finally {
@@ -75,28 +79,136 @@ test('an edit in the board reaches settings.json and is there after a restart', 
   }
 });
 
-test('a settings.json that is not JSON locks saving and stays unchanged through edits and close', async () => {
-  const home = makeHome();
-  const broken = Buffer.from('{"widgets": [{"id": "t", "type": "text"', 'utf8');
-  fs.mkdirSync(home.settingsFolder, { recursive: true });
-  fs.writeFileSync(home.settingsFile, broken);
-  try {
-    const probe = await startBoard(home);
-    try {
-      assert.equal(await probe.eval('return storageReadable'), false);
-      const box = await waitFor(async () => (await probe.dialogs()).find((d) => d.kind === 'message'), 'the lock alert');
-      assert.equal(box.text, LOCK_ALERT);
-      await probe.request('close_message_boxes');
+// "가정통신문" as a hand edit in the Windows Korean code page would store it.
+const CP949_TEXT = Buffer.from([0xb0, 0xa1, 0xc1, 0xa4, 0xc5, 0xeb, 0xbd, 0xc5, 0xb9, 0xae]);
+const withText = (...parts) => Buffer.concat([
+  Buffer.from('{"theme":"cork","widgets":[{"id":"t","type":"text","x":0,"y":0,"w":5,"h":1,"text":"'),
+  ...parts,
+  Buffer.from('"}]}'),
+]);
+const NOT_UTF8 = '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다. (다른 프로그램으로 고친 파일일 수 있습니다.)';
 
-      await probe.eval(EDIT_BANNER('잠긴 동안의 입력'));
-      assert.equal(await probe.eval('return document.querySelector(\'[data-text-id="text1"]\').textContent'), '잠긴 동안의 입력');
-      await probe.eval('await flushSettingsFile(); return 1');
-      await closeBoard(probe);
+// Settings files the board cannot read, and what the lock alert says of them.
+// `kind` "file" stays byte for byte and is copied aside; "folder" is a
+// directory in the file's place, which nothing can copy.
+const UNREADABLE = [
+  { name: 'one Latin-1 byte', make: () => withText(Buffer.from('caf'), Buffer.from([0xe9])), reason: NOT_UTF8 },
+  { name: 'a hand edit saved in CP949', make: () => withText(CP949_TEXT), reason: NOT_UTF8 },
+  { name: 'text that is not JSON', make: () => Buffer.from('{"widgets": [{"id": "t", "type": "text"'), reason: '설정 파일이 올바른 JSON 형식이 아닙니다.' },
+  {
+    name: 'a document over the size limit',
+    // Valid JSON, 33 MiB of blanks around a small board: refused before it is read.
+    make: () => Buffer.concat([Buffer.from('{"theme":"cork",'), Buffer.alloc(33 * 1024 * 1024, 0x20), Buffer.from('"widgets":[]}')]),
+    reason: '설정 파일이 너무 큽니다. (32MB 초과)',
+  },
+  { name: 'a folder in the file\'s place', folder: true, reason: /settings\.json: Is a directory$/ },
+];
+
+// Clicks the title bar's close button: the board flushes its last save, then
+// the window goes and the process ends with it.
+async function closeByTitleBar(probe) {
+  await probe.eval('document.getElementById("win-close").click(); return 1').catch(() => {});
+  await probe.exited;
+}
+
+for (const entry of UNREADABLE) {
+  test(`a settings file with ${entry.name} locks saving, says why, is put aside and stays as it was`, async () => {
+    const home = makeHome();
+    try {
+      // A board in use: the web view's storage holds a document of its own.
+      let probe = await startBoard(home);
+      try {
+        await probe.eval(EDIT_BANNER('로컬에 남은 문구'));
+        await waitFor(() => readSettings(home), 'the first save');
+        await closeByTitleBar(probe);
+      } finally {
+        await probe.stop();
+      }
+
+      let original = null;
+      if (entry.folder) {
+        fs.rmSync(home.settingsFile);
+        fs.mkdirSync(home.settingsFile);
+      } else {
+        original = entry.make();
+        fs.writeFileSync(home.settingsFile, original);
+      }
+
+      probe = await startBoard(home);
+      try {
+        assert.equal(await probe.eval('return storageReadable'), false);
+        const box = await waitFor(async () => (await probe.dialogs()).find((d) => d.kind === 'message'), 'the lock alert');
+        const lines = box.text.split('\n');
+        assert.equal(lines.slice(0, 5).join('\n'), LOCK_ALERT);
+        if (entry.reason instanceof RegExp) assert.match(lines[6], entry.reason);
+        else assert.equal(lines[6], entry.reason);
+        assert.equal(lines[7], '화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.');
+        assert.equal(await probe.eval('return document.querySelector(\'[data-text-id="text1"]\').textContent'), '로컬에 남은 문구');
+        assert.equal(await probe.eval('return document.querySelector("#save-warning").hidden'), false);
+        await probe.request('close_message_boxes');
+
+        if (original) {
+          const copies = fs.readdirSync(home.settingsFolder).filter((name) => /^settings\.unreadable-\d{4}-\d{2}-\d{2}\.json$/.test(name));
+          assert.equal(copies.length, 1, 'one copy aside');
+          assert.deepEqual(lines.slice(8), ['읽지 못한 설정 파일은 여기에 따로 보관했습니다:', home.settingsFolder + '/' + copies[0]]);
+          assert.ok(fs.readFileSync(home.settingsFolder + '/' + copies[0]).equals(original), 'the copy holds the same bytes');
+        }
+
+        await probe.eval(EDIT_BANNER('잠긴 동안의 입력'));
+        await closeByTitleBar(probe);
+      } finally {
+        await probe.stop();
+      }
+      if (original) assert.ok(fs.readFileSync(home.settingsFile).equals(original), 'the file is byte for byte as it was');
+      else assert.ok(fs.statSync(home.settingsFile).isDirectory());
+    } finally {
+      home.remove();
+    }
+  });
+}
+
+test('a settings file that cannot be written is told at once; the newer local copy wins at the next start', async () => {
+  const home = makeHome();
+  // The settings file lives in a folder of its own through a link, so the
+  // test can take that folder away even from a process running as root.
+  const target = home.root + '/elsewhere';
+  fs.mkdirSync(target);
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.symlinkSync(target + '/settings.json', home.settingsFile);
+  try {
+    let probe = await startBoard(home);
+    try {
+      await probe.eval(EDIT_BANNER('파일에 간 문구'));
+      await waitFor(() => readSettings(home) && readSettings(home).widgets[0].text === '파일에 간 문구', 'the first save');
+      const kept = fs.readFileSync(target + '/settings.json');
+
+      fs.renameSync(target, target + '.away');
+      fs.writeFileSync(target, 'not a folder');
+      await probe.eval(EDIT_BANNER('파일에 못 간 문구'));
+      const box = await waitFor(async () => (await probe.dialogs()).find((d) => d.kind === 'message'), 'the failed-save alert');
+      assert.match(box.text, /^설정 파일에 저장하지 못했습니다\.\n/);
+      assert.equal(await probe.eval('return document.querySelector("#save-warning").textContent'), '⚠ 저장 안 됨');
+      await probe.request('close_message_boxes');
+      await closeByTitleBar(probe);
+
+      fs.rmSync(target);
+      fs.renameSync(target + '.away', target);
+      assert.ok(fs.readFileSync(target + '/settings.json').equals(kept), 'the file kept the earlier document');
     } finally {
       await probe.stop();
     }
-    assert.deepEqual(fs.readFileSync(home.settingsFile), broken);
-    assert.deepEqual(fs.readdirSync(home.settingsFolder).filter((name) => name.startsWith('settings')), ['settings.json']);
+
+    probe = await startBoard(home);
+    try {
+      assert.equal(await probe.eval('return document.querySelector(\'[data-text-id="text1"]\').textContent'), '파일에 못 간 문구');
+      assert.equal(await probe.eval('return storageReadable'), true);
+      await waitFor(() => readSettings(home) && readSettings(home).widgets[0].text === '파일에 못 간 문구', 'the newer copy in the file');
+      const asides = fs.readdirSync(target).filter((name) => name.startsWith('settings.replaced-'));
+      assert.equal(asides.length, 1, 'the older file was put aside before it was replaced');
+      assert.ok(fs.lstatSync(home.settingsFile).isSymbolicLink(), 'the link stays a link');
+    } finally {
+      await probe.stop();
+    }
   } finally {
     home.remove();
   }

@@ -20,7 +20,6 @@ const NO_SCHOOL_DISH = '학교를 설정해 주세요';
 const TRAY_FALLBACK_PICTURE = '🍱';
 const CUSTOM_PHOTO_MAX_PX = 320;
 const CUSTOM_PHOTO_QUALITY = 0.85;
-const CUSTOM_PHOTO_DEFAULT_LABEL = '사진';
 const SEARCH_FOCUS_DELAY_MS = 50;
 
 // Answers still on their way, by request address: the board start and the

@@ -8,6 +8,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
+const { documentOf } = require('./harness');
 
 
 const tile = (id, x, y, type = 'draw') => ({ id, type, x, y, w: 1, h: 1 });
@@ -341,7 +342,7 @@ test('a chosen widget takes the clicked cell as its corner at default, then mini
 
         const writes = await takeWrites(board);
         assert.equal(writes.length, 1, 'one save for the addition');
-        assert.deepEqual(JSON.parse(writes[0]), after);
+        assert.deepEqual(documentOf(writes[0]), after);
         assert.equal(await storedDocument(page), writes[0], 'local storage holds the saved document');
       });
     }
@@ -505,7 +506,7 @@ test('"취소", the ✕ and Escape keep the widget; "삭제" removes only the as
     assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#grid-canvas .gw')].map((el) => el.dataset.id)), ['a', 'clock']);
     const writes = await takeWrites(board);
     assert.equal(writes.length, 1, 'one save for the deletion');
-    assert.deepEqual(JSON.parse(writes[0]), expected);
+    assert.deepEqual(documentOf(writes[0]), expected);
     assert.equal(await storedDocument(page), writes[0], 'local storage holds the saved document');
 
     // A widget whose body has no delete button of its own goes the same way.

@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage, useBoard, waitFor } = require('./harness');
+const { openBoard, FakeHost, documentOf, readStorage, useBoard, waitFor } = require('./harness');
 
 // The example board, in list order: [id, type, x, y, w, h].
 const EXAMPLE_LAYOUT = [
@@ -120,9 +120,9 @@ test('a first start stores nothing until the first edit, and the edit stores the
       seed.widgets.find((w) => w.id === 'w_aomd8fxa5w').title = '알림장 2';
       return seed;
     });
-    const local = JSON.parse((await readStorage(page)).varnelo);
+    const local = documentOf((await readStorage(page)).varnelo);
     assert.deepEqual(local, expected, 'local storage holds the example board with the edit');
-    assert.deepEqual(JSON.parse(host.file), expected, 'so does the settings file');
+    assert.deepEqual(documentOf(host.file), expected, 'so does the settings file');
   });
 });
 

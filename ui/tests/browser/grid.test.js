@@ -7,6 +7,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
+const { documentOf } = require('./harness');
 
 
 const banner = (id, x, y, w = 3, h = 1) => ({ id, type: 'text', x, y, w, h, text: '오늘도 힘차게' });
@@ -115,7 +116,7 @@ async function assertTaken(board, before, id, rect) {
   await assertDrawnAt(board.page, id, rect);
   const writes = await takeWrites(board);
   assert.equal(writes.length, 1, 'one save per drop');
-  assert.deepEqual(JSON.parse(writes[0]), withRect(before, id, rect));
+  assert.deepEqual(documentOf(writes[0]), withRect(before, id, rect));
   assert.equal(await storedDocument(board.page), writes[0], 'local storage holds the saved document');
 }
 

@@ -72,6 +72,7 @@ class FakeHost {
     this.loadError = null;
     this.saveError = null;
     this.saves = [];
+    this.setAsides = [];
     this.backups = [];
     this.backupAnswer = { success: true, path: '/home/teacher/backup.json' };
     this.alerts = [];
@@ -127,6 +128,10 @@ class FakeHost {
       this.saves.push(args.content);
       this.file = args.content;
       return null;
+    }
+    if (name === 'settings_set_aside') {
+      this.setAsides.push(args.kind);
+      return this.file === null ? null : { path: `/home/teacher/.local/share/kr.varnelo.board/settings.${args.kind}-2026-12-16.json` };
     }
     if (name === 'backup_save') {
       this.backups.push(args);
@@ -232,15 +237,27 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
   board.close = async ({ keepProfile = false } = {}) => {
     await context.close();
     if (!keepProfile) fs.rmSync(userDataDir, { recursive: true, force: true });
-    serverUsers -= 1;
-    if (serverUsers === 0 && server) {
-      const closing = server;
-      server = null;
-      await closing.close();
-    }
+    await releaseServer();
   };
   await loadBoard(board);
   return board;
+}
+
+async function releaseServer() {
+  serverUsers -= 1;
+  if (serverUsers === 0 && server) {
+    const closing = server;
+    server = null;
+    await closing.close();
+  }
+}
+
+// Keeps the board's server, and with it the board's origin and so its local
+// storage, across a restart of the browser; answers the release.
+async function holdServer() {
+  if (!server) server = await startServer();
+  serverUsers += 1;
+  return releaseServer;
 }
 
 // Loads the board document and waits until boot has laid the widgets.
@@ -256,6 +273,13 @@ async function loadBoard(board) {
     board.page.evaluate(() => document.fonts.ready.then(() => true)),
     new Promise((resolve) => setTimeout(resolve, 3000)),
   ]);
+}
+
+// The document of a stored text (local storage, the settings file), without
+// the save counter that only the stored texts carry.
+function documentOf(text) {
+  const { saveCount, ...doc } = JSON.parse(text);
+  return doc;
 }
 
 // Reads local storage of the board's origin.
@@ -285,4 +309,4 @@ async function waitFor(condition, what, timeoutMs = 5000) {
   }
 }
 
-module.exports = { openBoard, FakeHost, readStorage, useBoard, waitFor, UI_ROOT };
+module.exports = { openBoard, holdServer, FakeHost, documentOf, readStorage, useBoard, waitFor, UI_ROOT };

@@ -6,7 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage } = require('./harness');
+const { openBoard, holdServer, FakeHost, readStorage } = require('./harness');
 
 const LOCK_ALERT = '저장된 설정을 불러오지 못했습니다.\n기존 설정을 덮어쓰지 않도록 저장을 잠갔습니다.\n\n' +
   '다솜판 창이 두 개 떠 있지 않은지 확인하고,\n모두 닫은 뒤 다시 실행해 주세요.';
@@ -96,11 +96,18 @@ test('an edit survives a restart through the settings file', async () => {
   require('node:fs').rmSync(profile, { recursive: true, force: true });
 });
 
+const SET_ASIDE_PATH = '/home/teacher/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json';
 const lockedStarts = [
-  { name: 'a settings file that is not JSON', file: '{"widgets": [', storage: {} },
+  {
+    name: 'a settings file that is not JSON',
+    file: '{"widgets": [',
+    storage: {},
+    alert: LOCK_ALERT + '\n\n설정 파일이 올바른 JSON 형식이 아닙니다.\n읽지 못한 설정 파일은 여기에 따로 보관했습니다:\n' + SET_ASIDE_PATH,
+    setAsides: ['unreadable'],
+  },
   // The stored text moves into the new file as it is, unread; nothing else is written.
-  { name: 'local storage that is not JSON and no file', file: null, storage: { varnelo: 'not json', varnelo_seeded: '1' }, bootCopy: 'not json' },
-  { name: 'a board used before whose document is gone', file: null, storage: { varnelo_seeded: '1' } },
+  { name: 'local storage that is not JSON and no file', file: null, storage: { varnelo: 'not json', varnelo_seeded: '1' }, bootCopy: 'not json', alert: LOCK_ALERT, setAsides: [] },
+  { name: 'a board used before whose document is gone', file: null, storage: { varnelo_seeded: '1' }, alert: LOCK_ALERT, setAsides: [] },
 ];
 
 for (const start of lockedStarts) {
@@ -110,8 +117,10 @@ for (const start of lockedStarts) {
       const { page } = board;
       assert.equal(await page.evaluate(() => storageReadable), false);
       await waitFor(() => host.alerts.length > 0);
-      assert.deepEqual(host.alerts, [LOCK_ALERT]);
+      assert.deepEqual(host.alerts, [start.alert]);
+      assert.deepEqual(host.setAsides, start.setAsides);
       assert.deepEqual(await shownIds(page), ['text1', 'clock', 'calendar', 'meal'], 'the default board is shown');
+      assert.equal(await page.textContent('#save-warning:not([hidden])'), '⚠ 저장 잠김', 'the lock stays in view');
       const storedBefore = await readStorage(page);
 
       await typeIntoBanner(page, 'text1', '잠긴 동안의 입력');
@@ -127,28 +136,83 @@ for (const start of lockedStarts) {
   });
 }
 
-test('a settings file that cannot be read is logged and the board runs on its local copy', async () => {
-  const host = new FakeHost();
-  host.loadError = '권한이 없습니다';
+test('a settings file that cannot be read locks saving; the board shows its local copy and the file is put aside', async () => {
+  const host = new FakeHost({ file: bannerBoard('파일 문구') });
+  host.loadError = 'stream did not contain valid UTF-8';
   await with_({ host, storage: { varnelo: bannerBoard('로컬 문구'), varnelo_seeded: '1' } }, async (board) => {
     assert.equal(await board.page.textContent('[data-text-id="b1"]'), '로컬 문구');
-    assert.equal(await board.page.evaluate(() => storageReadable), true);
+    assert.equal(await board.page.evaluate(() => storageReadable), false);
     assert.ok(board.consoleErrors.some((line) => line.startsWith('설정 파일을 읽지 못했습니다:')), board.consoleErrors.join('\n'));
-    assert.deepEqual(host.alerts, []);
+    await waitFor(() => host.alerts.length > 0);
+    assert.deepEqual(host.alerts[0].split('\n').slice(5), [
+      '',
+      '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다. (다른 프로그램으로 고친 파일일 수 있습니다.)',
+      '화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.',
+      '읽지 못한 설정 파일은 여기에 따로 보관했습니다:',
+      SET_ASIDE_PATH,
+    ]);
+    assert.deepEqual(host.setAsides, ['unreadable']);
+    await typeIntoBanner(board.page, 'b1', '잠긴 동안의 입력');
+    await board.page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+    assert.deepEqual(host.saves, [], 'the file is never replaced');
   });
 });
 
-test('a failed file write leaves the new document in local storage and tells only the console', async () => {
+test('a failing file write is told at once and stays in view; the next kept write clears it', async () => {
   const host = new FakeHost({ file: bannerBoard('처음') });
   await with_({ host }, async (board) => {
     host.saveError = '디스크가 가득 찼습니다';
     await typeIntoBanner(board.page, 'b1', '새 문구');
     await board.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '새 문구');
-    await waitFor(() => board.consoleErrors.length > 0);
+    await waitFor(() => host.alerts.length > 0);
     assert.equal(JSON.parse(host.file).widgets[0].text, '처음');
     assert.ok(board.consoleErrors.some((line) => line.startsWith('설정 파일 저장 실패:')), board.consoleErrors.join('\n'));
-    assert.deepEqual(host.alerts, []);
+    assert.equal(host.alerts.length, 1);
+    assert.match(host.alerts[0], /^설정 파일에 저장하지 못했습니다\.\n[^]*\n원인: 디스크가 가득 찼습니다$/);
+    assert.equal(await board.page.textContent('#save-warning:not([hidden])'), '⚠ 저장 안 됨');
+
+    await typeIntoBanner(board.page, 'b1', '또 새 문구');
+    await board.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '또 새 문구');
+    assert.equal(host.alerts.length, 1, 'one alert, not one per edit');
+
+    host.saveError = null;
+    await typeIntoBanner(board.page, 'b1', '다시 저장됨');
+    await board.page.waitForSelector('#save-warning[hidden]', { state: 'attached' });
+    assert.equal(JSON.parse(host.file).widgets[0].text, '다시 저장됨');
+    assert.equal(await board.page.textContent('#app-toast'), '설정 파일에 다시 저장했습니다');
   });
+});
+
+test('after file writes failed, a restart takes the newer local copy and puts the older file aside first', async () => {
+  const host = new FakeHost({ file: bannerBoard('처음') });
+  // The restart must see the same origin, whose local storage holds the copy.
+  const releaseServer = await holdServer();
+  const first = await openBoard({ host });
+  let profile;
+  try {
+    await typeIntoBanner(first.page, 'b1', '저장된 문구');
+    await first.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '저장된 문구');
+    host.saveError = '읽기 전용 폴더입니다';
+    await typeIntoBanner(first.page, 'b1', '파일에 못 간 문구');
+    await first.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '파일에 못 간 문구');
+    await waitFor(() => host.alerts.length > 0);
+    profile = first.profile;
+  } finally {
+    await first.close({ keepProfile: true });
+  }
+  const restarted = new FakeHost({ file: host.file });
+  const order = [];
+  const command = restarted.command.bind(restarted);
+  restarted.command = (name, args) => { order.push(name); return command(name, args); };
+  await with_({ host: restarted, profile }, async ({ page }) => {
+    assert.equal(await page.textContent('[data-text-id="b1"]'), '파일에 못 간 문구');
+    await waitFor(() => restarted.saves.length > 0);
+    assert.deepEqual(order, ['settings_load', 'settings_set_aside', 'settings_save']);
+    assert.deepEqual(restarted.setAsides, ['replaced']);
+    assert.equal(JSON.parse(restarted.file).widgets[0].text, '파일에 못 간 문구');
+    assert.equal(await page.evaluate(() => storageReadable), true);
+  });
+  await releaseServer();
 });
 
 test('a document too big for local storage is refused with the alert and both stores keep the previous one', async () => {
