@@ -7,15 +7,21 @@ BUILD_TYPE  ?= RelWithDebInfo
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages the project needs to build, test and run (Chromium drives
-# the board's browser tests and is the baseline of the benchmarks).
+# the board's browser tests and is the baseline of the benchmarks; dpkg-dev
+# and file let CPack work out the package's dependencies; the validators, xwd
+# and xprop check the package and its window).
 APT_PACKAGES := build-essential cmake pkg-config \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
-	xvfb xauth x11-utils xdotool openbox dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji \
-	chromium
+	xvfb xauth x11-utils x11-apps xdotool openbox dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji \
+	chromium dpkg-dev file desktop-file-utils appstream
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
 
-.PHONY: all deps apt-deps node-deps build test run bench screenshots clean
+# Where `make install` puts the program, its menu entry and icons; DESTDIR,
+# when given, is put in front of it (staged installs).
+PREFIX      ?= /usr/local
+
+.PHONY: all deps apt-deps node-deps build test run install package bench screenshots clean
 
 all: build
 
@@ -48,6 +54,15 @@ test: build
 
 run: build
 	./$(BUILD_DIR)/bin/dasompan
+
+# Installed stripped: a teacher's computer needs no debugging symbols.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# The Debian package, $(BUILD_DIR)/dasompan_1.0.0_amd64.deb, installed under
+# /usr (`sudo apt install ./dasompan_1.0.0_amd64.deb`).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	cmake --build $(BUILD_DIR) --target dasompan_bench_save -j$$(nproc)

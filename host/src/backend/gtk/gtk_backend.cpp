@@ -1,6 +1,7 @@
 #include "backend/gtk/gtk_backend.h"
 
 #include "backend/gtk/shell_window.h"
+#include "backend/gtk/window_icons.h"
 #include "grant/private_origin.h"
 
 #include <cerrno>
@@ -57,6 +58,7 @@ int GtkBackend::run(Delegate& delegate, int argc, char** argv) {
     std::fprintf(stderr, "다솜판 실행 실패: the display could not be opened\n");
     return 1;
   }
+  set_default_window_icons();
   application_ = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
 
