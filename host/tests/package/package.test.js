@@ -11,10 +11,10 @@ const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { makeHome, waitFor, sleep } = require('../../host/tests/e2e/probe_client');
+const { makeHome, waitFor, sleep } = require('../e2e/probe_client');
 const { captureWindow, colourShares } = require('./window_picture');
 
-const REPO = path.resolve(__dirname, '..', '..');
+const REPO = path.resolve(__dirname, '..', '..', '..');
 const BUILD_DIR = process.env.DASOMPAN_BUILD_DIR || path.join(REPO, 'build');
 const PACKAGE_FILE = 'dasompan_1.0.0_amd64.deb';
 const APP_ID = 'kr.varnelo.board';
