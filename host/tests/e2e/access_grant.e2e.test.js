@@ -116,6 +116,7 @@ test('windows the board may not create are refused', async () => {
   await withBoard(async (probe) => {
     const cases = [
       ['timer_evil', { url: outside.url }],             // a granted window on an outside page
+      ['timer_board', { url: 'index.html' }],           // a timer window on another board document
       ['web_x', { url: 'dasompan://board/index.html' }], // an ungranted window on the board's origin
       ['web_y', { url: 'file:///etc/passwd' }],
       ['main', { url: 'index.html' }],

@@ -1,8 +1,8 @@
 // A test driver: the real host (same backend, same application, same asset
 // table) plus a control channel on standard input, so that end-to-end tests
 // can run script in a window, list windows, close them, take snapshots,
-// answer native dialogs and read which navigations and private-scheme
-// requests the application allowed. Built only for the tests; the shipped
+// answer native dialogs, and read which navigations, private-scheme requests
+// and downloads the application allowed and how created windows started out. Built only for the tests; the shipped
 // binary has no such channel.
 //
 // Each line on stdin is a JSON request {"id", "cmd", ...}; each answer is one
@@ -48,6 +48,8 @@ struct NetworkOptions {
 json g_navigations = json::array();
 json g_requests = json::array();
 json g_crashes = json::array();
+json g_downloads = json::array();
+json g_created = json::array();
 
 void send(const json& answer) {
   std::fputs((answer.dump() + "\n").c_str(), stdout);
@@ -59,14 +61,6 @@ void fail(const json& id, const std::string& error) { send({{"id", id}, {"ok", f
 
 WebKitWebView* view_of(ShellWindow* window) { return window->web_view(); }
 
-// The Content-Security-Policy header of the window's document, as it arrived.
-json content_policy_of(ShellWindow* window) {
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_of(window));
-  WebKitURIResponse* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
-  SoupMessageHeaders* headers = response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
-  const char* policy = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Security-Policy") : nullptr;
-  return policy != nullptr ? json(policy) : json();
-}
 
 // The outer bounds the window manager gave the window, frame included.
 json frame_of(ShellWindow* window) {
@@ -112,7 +106,6 @@ json list_windows() {
                    {"decorated", static_cast<bool>(gtk_window_get_decorated(shell->gtk_window()))},
                    {"resizable", static_cast<bool>(gtk_window_get_resizable(shell->gtk_window()))},
                    {"keepAbove", shell->always_on_top()},
-                   {"contentPolicy", content_policy_of(shell)},
                    {"title", std::string(gtk_window_get_title(shell->gtk_window()))},
                    {"minimized", (state & GDK_WINDOW_STATE_ICONIFIED) != 0},
                    {"maximized", window->is_maximized()},
@@ -225,7 +218,11 @@ void handle(const std::string& line) {
     return succeed(id, areas);
   }
   if (cmd == "decisions") {
-    return succeed(id, {{"navigations", g_navigations}, {"requests", g_requests}, {"crashes", g_crashes}});
+    return succeed(id, {{"navigations", g_navigations},
+                        {"requests", g_requests},
+                        {"downloads", g_downloads},
+                        {"created", g_created},
+                        {"crashes", g_crashes}});
   }
   if (cmd == "dialogs") return succeed(id, list_dialogs());
   if (cmd == "answer_save_dialog") return succeed(id, answer_save_dialog(request.value("path", json())));
@@ -253,6 +250,12 @@ void handle(const std::string& line) {
     // document neither asks for it nor hears of it except by the resize.
     if (cmd == "maximize") gtk_window_maximize(window->gtk_window());
     else gtk_window_unmaximize(window->gtk_window());
+    succeed(id, nullptr);
+  } else if (cmd == "download") {
+    // As the engine starts a download for the window's page: the navigation
+    // rules leave granted documents no way to start one themselves.
+    const auto download = dasompan::backend::gtk::GObjectPtr<WebKitDownload>::adopt(
+        webkit_web_view_download_uri(view_of(window), request.value("uri", "").c_str()));
     succeed(id, nullptr);
   } else if (cmd == "snapshot") {
     snapshot(id, window, request.value("path", "/tmp/snapshot.png"));
@@ -311,7 +314,12 @@ class RecordingDelegate final : public backend::Delegate {
   std::string_view private_scheme() const override { return application_.private_scheme(); }
   std::optional<backend::Resource> serve(const backend::Window* requester, std::string_view address) override {
     std::optional<backend::Resource> resource = application_.serve(requester, address);
-    g_requests.push_back({{"label", label_of(requester)}, {"address", address}, {"served", resource.has_value()}});
+    json record = {{"label", label_of(requester)}, {"address", address}, {"served", resource.has_value()}};
+    if (resource) {
+      record["status"] = resource->status;
+      for (const auto& [name, value] : resource->headers) record["headers"][name] = value;
+    }
+    g_requests.push_back(std::move(record));
     return resource;
   }
   bool may_show(const backend::Window& window, std::string_view address) override {
@@ -321,7 +329,14 @@ class RecordingDelegate final : public backend::Delegate {
   }
   void on_download(const backend::Window* from, std::string suggested_name,
                    backend::Destination destination) override {
-    application_.on_download(from, std::move(suggested_name), std::move(destination));
+    // "answer": absent while undecided, then the chosen path or null.
+    const std::size_t index = g_downloads.size();
+    g_downloads.push_back({{"label", label_of(from)}, {"name", suggested_name}});
+    application_.on_download(from, std::move(suggested_name),
+                             [index, destination = std::move(destination)](std::optional<std::filesystem::path> chosen) {
+                               g_downloads[index]["answer"] = chosen ? json(chosen->string()) : json();
+                               destination(std::move(chosen));
+                             });
   }
   void on_download_failed(std::string file_name) override { application_.on_download_failed(std::move(file_name)); }
   bool reload_after_crash(backend::Window& window) override {
@@ -331,6 +346,13 @@ class RecordingDelegate final : public backend::Delegate {
   }
   void on_call(backend::Window& sender, const json& call, backend::Reply reply) override {
     application_.on_call(sender, call, std::move(reply));
+    // A window is created within the call, so how it starts out can be read
+    // before anything (its own document) changes it.
+    if (call.is_object() && call.value("op", "") == "window.create" && call.contains("args") &&
+        call.at("args").is_object() && call.at("args").contains("label") && call.at("args").at("label").is_string()) {
+      const backend::Window* created = g_backend->find_window(call.at("args").at("label").get<std::string>());
+      if (created != nullptr) g_created.push_back({{"label", created->label()}, {"visible", created->is_visible()}});
+    }
   }
 
  private:
