@@ -90,7 +90,7 @@ void Application::on_download_failed(std::string file_name) {
 
 bool Application::reload_after_crash(backend::Window& window) {
   if (crashes_.reload_after_crash(window.label(), CrashWatch::Clock::now())) return true;
-  backend_.message_box(&window, window.label() == "main"
+  backend_.message_box(&window, grant::kind_of(window.label()) == grant::WindowKind::Board
                                     ? "다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요."
                                     : "이 창의 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n창을 닫고 다시 열어 주세요.");
   return false;
@@ -112,9 +112,9 @@ void Application::on_call(backend::Window& sender, const json& call, backend::Re
                                                                              : std::string();
   }
   // The window a call acts on or sends to, when it names one; a new window's
-  // label names no window yet.
+  // label names no window yet, and commands name none.
   std::string named_window;
-  if (op != "window.create" && args.contains("label") && args.at("label").is_string()) {
+  if (op != "command" && op != "window.create" && args.contains("label") && args.at("label").is_string()) {
     named_window = args.at("label").get<std::string>();
   }
   const grant::Verdict verdict = grant::check_access(sender.label(), sender.document_uri(), operation, named_window);

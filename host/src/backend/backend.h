@@ -35,8 +35,8 @@ struct WindowSpec {
   bool visible = true;
   bool focused = true;
   std::string background;  // "#rrggbb" or "#rgb"; empty: the platform's default
-  // Granted windows get the scripting interface and may only show documents
-  // of the private origin; other windows get no channel to the host at all.
+  // Granted windows get the scripting interface; other windows get no channel
+  // to the host at all. What a window may show, the delegate decides.
   bool granted = false;
 };
 
