@@ -194,8 +194,11 @@ test('a web-page window asked to be hidden, frameless, on top and huge is an ord
       url: ${JSON.stringify(outside.url)}, visible: false, decorations: false, alwaysOnTop: true, resizable: false,
       maximizable: false, width: 16384, height: 16384, minWidth: 16384, minHeight: 16384, x: -3000, y: 5000 });
       return 1`);
-    const page = await waitFor(async () => { const w = await probe.window(label); return w && w.visible && w.frame && w; },
-      'the web-page window to show');
+    // Framed: the window manager has put its frame, title bar and all, around it.
+    const page = await waitFor(async () => {
+      const w = await probe.window(label);
+      return w && w.visible && w.frame && w.frame.width >= w.width && w.frame.height > w.height && w;
+    }, 'the web-page window to show in its frame');
     const [screen] = await probe.request('screen');
     assert.deepEqual({ decorated: page.decorated, keepAbove: page.keepAbove, resizable: page.resizable },
       { decorated: true, keepAbove: false, resizable: true });

@@ -2,8 +2,8 @@
 // table) plus a control channel on standard input, so that end-to-end tests
 // can run script in a window, list windows, close them, take snapshots,
 // answer native dialogs, and read which navigations, private-scheme requests
-// and downloads the application allowed and how created windows started out. Built only for the tests; the shipped
-// binary has no such channel.
+// and downloads the application allowed and how created windows started out.
+// Built only for the tests; the shipped binary has no such channel.
 //
 // Each line on stdin is a JSON request {"id", "cmd", ...}; each answer is one
 // JSON line on stdout {"id", "ok", "value" | "error"}.
@@ -44,7 +44,8 @@ struct NetworkOptions {
 
 // The application's answers to the questions the backend asked: every
 // navigation it allowed or refused, every private-scheme request it served
-// or refused, every crash it was told of.
+// or refused, every download and crash it was told of; and every window a
+// document created, as it started out.
 json g_navigations = json::array();
 json g_requests = json::array();
 json g_crashes = json::array();
@@ -60,7 +61,6 @@ void succeed(const json& id, json value) { send({{"id", id}, {"ok", true}, {"val
 void fail(const json& id, const std::string& error) { send({{"id", id}, {"ok", false}, {"error", error}}); }
 
 WebKitWebView* view_of(ShellWindow* window) { return window->web_view(); }
-
 
 // The outer bounds the window manager gave the window, frame included.
 json frame_of(ShellWindow* window) {
