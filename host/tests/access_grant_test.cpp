@@ -1,5 +1,6 @@
 #include "grant/access_grant.h"
 #include "grant/private_origin.h"
+#include "grant/window_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@ namespace {
 using dasompan::grant::check_access;
 using dasompan::grant::is_granted_window;
 using dasompan::grant::is_private_origin;
+using dasompan::grant::kind_of;
+using dasompan::grant::may_show;
 using dasompan::grant::private_address;
 using dasompan::grant::refusal_text;
 using dasompan::grant::Verdict;
+using dasompan::grant::WindowKind;
 
 const char* name_of(Verdict verdict) {
   switch (verdict) {
@@ -21,12 +25,12 @@ const char* name_of(Verdict verdict) {
     case Verdict::WindowOutsideGrant: return "WindowOutsideGrant";
     case Verdict::ForeignDocument: return "ForeignDocument";
     case Verdict::OperationNotGranted: return "OperationNotGranted";
+    case Verdict::OtherWindowNotGranted: return "OtherWindowNotGranted";
   }
   return "?";
 }
 
-// Everything the board and the timer document need from the host. Each one
-// must pass for a granted window showing a board document.
+// Everything the board needs from the host.
 constexpr std::string_view kBoardOperations[] = {
     "settings_load",         "settings_save",          "backup_save",         "window.minimize",
     "window.toggle_maximize", "window.close",           "window.is_maximized", "window.outer_position",
@@ -35,106 +39,211 @@ constexpr std::string_view kBoardOperations[] = {
     "event.emit_to",         "dialog.message",         "dialog.confirm",
 };
 
+// What a timer needs: its own window and the native boxes.
+constexpr std::string_view kTimerOperations[] = {
+    "window.minimize",       "window.toggle_maximize", "window.close",  "window.is_maximized",
+    "window.outer_position", "window.outer_size",      "window.scale_factor", "window.show",
+    "window.set_focus",      "window.start_dragging",  "dialog.message", "dialog.confirm",
+};
+
+// What the board may do and a timer may not.
+constexpr std::string_view kBoardOnlyOperations[] = {
+    "settings_load", "settings_save", "backup_save", "window.create", "window.lookup", "event.emit", "event.emit_to",
+};
+
 constexpr std::string_view kBoard = "dasompan://board/index.html";
 constexpr std::string_view kTimer = "dasompan://board/tools/timer.html?bg=%23fff";
+constexpr std::string_view kTimerLabel = "timer_m3x9k2ab_1";
 
 struct AccessCase {
   std::string_view label;
   std::string_view uri;
   std::string_view operation;
+  std::string_view named_window;
   Verdict expected;
 };
 
 const AccessCase kAccessCases[] = {
-    // the board and timer windows showing board documents
-    {"main", kBoard, "settings_save", Verdict::Allowed},
-    {"main", kTimer, "settings_load", Verdict::Allowed},
-    {"timer_x_1", kTimer, "window.show", Verdict::Allowed},
-    {"timer_m3x9k2ab_12", kTimer, "event.emit", Verdict::Allowed},
-    {"timerx", kBoard, "backup_save", Verdict::Allowed},
-    {"timer", "dasompan://board/", "settings_load", Verdict::Allowed},
+    // the board showing its documents
+    {"main", kBoard, "settings_save", "", Verdict::Allowed},
+    {"main", kBoard, "backup_save", "", Verdict::Allowed},
+    {"main", "dasompan://board/", "settings_load", "", Verdict::Allowed},
+    {"main", kBoard, "window.show", kTimerLabel, Verdict::Allowed},
+    {"main", kBoard, "window.set_focus", "web_w_1", Verdict::Allowed},
+    {"main", kBoard, "event.emit_to", kTimerLabel, Verdict::Allowed},
+
+    // a timer showing the timer document, on its own window
+    {kTimerLabel, kTimer, "window.show", "", Verdict::Allowed},
+    {kTimerLabel, kTimer, "window.start_dragging", "", Verdict::Allowed},
+    {kTimerLabel, kTimer, "dialog.confirm", "", Verdict::Allowed},
+    {kTimerLabel, kTimer, "window.close", kTimerLabel, Verdict::Allowed},
+    {"timer", "dasompan://board/tools/timer.html", "window.minimize", "", Verdict::Allowed},
+    {"timerx", "dasompan://board/tools/timer.html#top", "window.is_maximized", "", Verdict::Allowed},
+
+    // a timer asking for the board's data, windows or events
+    {kTimerLabel, kTimer, "settings_save", "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "settings_load", "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "backup_save", "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "window.create", "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "window.lookup", "main", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "event.emit", "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "event.emit_to", "main", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, "window.close_all", "", Verdict::OperationNotGranted},
+    // a timer acting on another window by its label
+    {kTimerLabel, kTimer, "window.minimize", "main", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, "window.close", "main", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, "window.show", "timer_other_2", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, "window.outer_position", "web_w_1", Verdict::OtherWindowNotGranted},
 
     // windows outside the grant, whatever they show and ask
-    {"web_w_1", kBoard, "settings_save", Verdict::WindowOutsideGrant},
-    {"web_w_1", "https://evil.example/", "settings_save", Verdict::WindowOutsideGrant},
-    {"mainx", kBoard, "settings_load", Verdict::WindowOutsideGrant},
-    {"main ", kBoard, "settings_load", Verdict::WindowOutsideGrant},
-    {"", kBoard, "settings_load", Verdict::WindowOutsideGrant},
-    {"Main", kBoard, "settings_load", Verdict::WindowOutsideGrant},
-    {"Timer_1", kTimer, "window.show", Verdict::WindowOutsideGrant},
-    {"xtimer", kTimer, "window.show", Verdict::WindowOutsideGrant},
-    {"tim", kTimer, "window.show", Verdict::WindowOutsideGrant},
-    {"web_w_1", kBoard, "no_such_thing", Verdict::WindowOutsideGrant},
+    {"web_w_1", kBoard, "settings_save", "", Verdict::WindowOutsideGrant},
+    {"web_w_1", "https://evil.example/", "settings_save", "", Verdict::WindowOutsideGrant},
+    {"web_w_1", "https://evil.example/", "dialog.message", "", Verdict::WindowOutsideGrant},
+    {"web_w_1", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
+    {"mainx", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
+    {"main ", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
+    {"", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
+    {"Main", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
+    {"Timer_1", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
+    {"xtimer", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
+    {"tim", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
+    {"web_w_1", kBoard, "no_such_thing", "", Verdict::WindowOutsideGrant},
 
-    // a granted window that navigated away from the board's documents
-    {"main", "https://evil.example/", "settings_save", Verdict::ForeignDocument},
-    {"main", "dasompan://board.evil/x", "settings_save", Verdict::ForeignDocument},
-    {"main", "dasompan://boardx/", "settings_save", Verdict::ForeignDocument},
-    {"main", "dasompan://board:8080/index.html", "settings_save", Verdict::ForeignDocument},
-    {"main", "dasompan://board@evil.example/", "settings_save", Verdict::ForeignDocument},
-    {"main", "file:///index.html", "settings_load", Verdict::ForeignDocument},
-    {"main", "about:blank", "settings_load", Verdict::ForeignDocument},
-    {"main", "", "settings_load", Verdict::ForeignDocument},
-    {"timer_x_1", "https://evil.example/?next=dasompan://board/", "window.create", Verdict::ForeignDocument},
-    {"timer_x_1", "data:text/html,dasompan://board/", "window.create", Verdict::ForeignDocument},
-    {"timer_x_1", "http://board/index.html", "window.show", Verdict::ForeignDocument},
-    {"main", "https://evil.example/", "no_such_thing", Verdict::ForeignDocument},
+    // the board window showing something that is not the board's
+    {"main", "https://evil.example/", "settings_save", "", Verdict::ForeignDocument},
+    {"main", "dasompan://board.evil/x", "settings_save", "", Verdict::ForeignDocument},
+    {"main", "dasompan://boardx/", "settings_save", "", Verdict::ForeignDocument},
+    {"main", "dasompan://board:8080/index.html", "settings_save", "", Verdict::ForeignDocument},
+    {"main", "dasompan://board@evil.example/", "settings_save", "", Verdict::ForeignDocument},
+    {"main", "file:///index.html", "settings_load", "", Verdict::ForeignDocument},
+    {"main", "about:blank", "settings_load", "", Verdict::ForeignDocument},
+    {"main", "", "settings_load", "", Verdict::ForeignDocument},
+    {"main", "https://evil.example/", "no_such_thing", "", Verdict::ForeignDocument},
+    // a timer window showing anything but the timer document
+    {kTimerLabel, kBoard, "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.html.evil", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.htmlx", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/Timer.html", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.html/x", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/x/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board.evil/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "https://evil.example/?next=dasompan://board/tools/timer.html", "window.show", "",
+     Verdict::ForeignDocument},
+    {kTimerLabel, "data:text/html,dasompan://board/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "http://board/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "about:blank", "window.show", "", Verdict::ForeignDocument},
 
-    // a board document asking for something nobody granted
-    {"main", kBoard, "settings_delete", Verdict::OperationNotGranted},
-    {"main", kBoard, "window.set_title", Verdict::OperationNotGranted},
-    {"main", kBoard, "", Verdict::OperationNotGranted},
-    {"main", kBoard, "Settings_Save", Verdict::OperationNotGranted},
-    {"main", kBoard, "settings_save ", Verdict::OperationNotGranted},
-    {"main", kBoard, "window.", Verdict::OperationNotGranted},
-    {"timer_x_1", kTimer, "window.close_all", Verdict::OperationNotGranted},
+    // the board asking for something nobody granted
+    {"main", kBoard, "settings_delete", "", Verdict::OperationNotGranted},
+    {"main", kBoard, "window.set_title", "", Verdict::OperationNotGranted},
+    {"main", kBoard, "", "", Verdict::OperationNotGranted},
+    {"main", kBoard, "Settings_Save", "", Verdict::OperationNotGranted},
+    {"main", kBoard, "settings_save ", "", Verdict::OperationNotGranted},
+    {"main", kBoard, "window.", "", Verdict::OperationNotGranted},
 };
 
 TEST(AccessGrant, VerdictForEachCall) {
   for (const AccessCase& c : kAccessCases) {
     SCOPED_TRACE("label \"" + std::string(c.label) + "\", document \"" + std::string(c.uri) + "\", operation \"" +
-                 std::string(c.operation) + "\"");
-    EXPECT_STREQ(name_of(check_access(c.label, c.uri, c.operation)), name_of(c.expected));
+                 std::string(c.operation) + "\", naming \"" + std::string(c.named_window) + "\"");
+    EXPECT_STREQ(name_of(check_access(c.label, c.uri, c.operation, c.named_window)), name_of(c.expected));
   }
 }
 
-TEST(AccessGrant, EveryBoardOperationIsAllowedInEveryGrantedWindow) {
-  for (const std::string_view label : {"main", "timer_m3x9k2ab_1"}) {
-    for (const std::string_view uri : {kBoard, kTimer}) {
-      for (const std::string_view operation : kBoardOperations) {
-        SCOPED_TRACE(std::string(label) + " " + std::string(uri) + " " + std::string(operation));
-        EXPECT_STREQ(name_of(check_access(label, uri, operation)), "Allowed");
-      }
-    }
-  }
-}
-
-TEST(AccessGrant, WebPageWindowsReachNothing) {
+TEST(AccessGrant, EachKindOfWindowGetsItsOwnOperations) {
   for (const std::string_view operation : kBoardOperations) {
     SCOPED_TRACE(std::string(operation));
+    EXPECT_STREQ(name_of(check_access("main", kBoard, operation)), "Allowed");
     EXPECT_STREQ(name_of(check_access("web_w_1", "https://example.org/", operation)), "WindowOutsideGrant");
     EXPECT_STREQ(name_of(check_access("web_w_1", kBoard, operation)), "WindowOutsideGrant");
   }
+  for (const std::string_view operation : kTimerOperations) {
+    SCOPED_TRACE(std::string(operation));
+    EXPECT_STREQ(name_of(check_access(kTimerLabel, kTimer, operation)), "Allowed");
+  }
+  for (const std::string_view operation : kBoardOnlyOperations) {
+    SCOPED_TRACE(std::string(operation));
+    EXPECT_STREQ(name_of(check_access(kTimerLabel, kTimer, operation)), "OperationNotGranted");
+  }
 }
 
-TEST(AccessGrant, GrantedWindowLabels) {
+TEST(AccessGrant, KindsOfWindowComeFromTheirLabels) {
   const struct {
     const char* label;
+    WindowKind kind;
     bool granted;
   } cases[] = {
-      {"main", true},     {"timer", true},    {"timer_x_1", true}, {"timerx", true},   {"web_w_1", false},
-      {"mainx", false},   {"", false},        {"Main", false},     {"xtimer", false},  {"TIMER_1", false},
-      {" main", false},   {"web_timer", false},
+      {"main", WindowKind::Board, true},        {"timer", WindowKind::Timer, true},
+      {"timer_x_1", WindowKind::Timer, true},   {"timerx", WindowKind::Timer, true},
+      {"web_w_1", WindowKind::WebPage, false},  {"web_", WindowKind::WebPage, false},
+      {"web_timer", WindowKind::WebPage, false}, {"mainx", WindowKind::Unknown, false},
+      {"", WindowKind::Unknown, false},         {"Main", WindowKind::Unknown, false},
+      {"xtimer", WindowKind::Unknown, false},   {"TIMER_1", WindowKind::Unknown, false},
+      {" main", WindowKind::Unknown, false},    {"web", WindowKind::Unknown, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    EXPECT_EQ(kind_of(c.label), c.kind);
     EXPECT_EQ(is_granted_window(c.label), c.granted);
+  }
+}
+
+TEST(AccessGrant, WhatEachKindOfWindowMayShow) {
+  const struct {
+    std::string_view label;
+    std::string_view address;
+    bool allowed;
+  } cases[] = {
+      // the board: its own origin and empty frames
+      {"main", kBoard, true},
+      {"main", "dasompan://board/index.html?framed", true},
+      {"main", kTimer, true},
+      {"main", "about:blank", true},
+      {"main", "about:srcdoc", true},
+      {"main", "https://evil.example/", false},
+      {"main", "http://127.0.0.1:8080/", false},
+      {"main", "dasompan://board.evil/index.html", false},
+      {"main", "data:text/html,x", false},
+      {"main", "blob:dasompan://board/0c2b", false},
+      {"main", "file:///etc/passwd", false},
+      {"main", "javascript:alert(1)", false},
+      // a timer: the timer document, with any query
+      {kTimerLabel, kTimer, true},
+      {kTimerLabel, "dasompan://board/tools/timer.html", true},
+      {kTimerLabel, "dasompan://board/tools/timer.html#top", true},
+      {kTimerLabel, kBoard, false},
+      {kTimerLabel, "dasompan://board/tools/timer.html.evil", false},
+      {kTimerLabel, "dasompan://board/js/state.js", false},
+      {kTimerLabel, "about:blank", false},
+      {kTimerLabel, "about:srcdoc", false},
+      {kTimerLabel, "https://evil.example/tools/timer.html", false},
+      // a web page: anything but the private scheme
+      {"web_w_1", "https://school.example/menu", true},
+      {"web_w_1", "http://127.0.0.1:8080/page.html", true},
+      {"web_w_1", "about:blank", true},
+      {"web_w_1", kBoard, false},
+      {"web_w_1", "dasompan://board/js/state.js", false},
+      {"web_w_1", "DASOMPAN://board/index.html", false},
+      {"web_w_1", "Dasompan://board/", false},
+      {"web_w_1", "dasompan://other/", false},
+      {"web_w_1", "dasompan:board", false},
+      {"web_w_1", "https://school.example/?go=dasompan://board/", true},
+      // a window of no known kind shows nothing
+      {"other", "https://school.example/", false},
+      {"other", kBoard, false},
+      {"", "about:blank", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " showing " + std::string(c.address));
+    EXPECT_EQ(may_show(c.label, c.address), c.allowed);
   }
 }
 
 TEST(AccessGrant, RefusalNamesTheOperationAndAllowedCallsHaveNone) {
   EXPECT_EQ(refusal_text(Verdict::Allowed, "settings_save"), "");
-  for (const Verdict verdict : {Verdict::WindowOutsideGrant, Verdict::ForeignDocument, Verdict::OperationNotGranted}) {
+  for (const Verdict verdict : {Verdict::WindowOutsideGrant, Verdict::ForeignDocument, Verdict::OperationNotGranted,
+                                Verdict::OtherWindowNotGranted}) {
     SCOPED_TRACE(name_of(verdict));
     const std::string text = refusal_text(verdict, "settings_save");
     EXPECT_NE(text.find("settings_save"), std::string::npos) << text;

@@ -6,15 +6,24 @@
 #include <limits>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
 using dasompan::app::resolve_address;
-using dasompan::app::window_spec_from_request;
+using dasompan::backend::Rect;
 using dasompan::backend::WindowSpec;
 using nlohmann::json;
 
 constexpr const char* kBoard = "dasompan://board/index.html";
+
+// One full-HD monitor without panels.
+const std::vector<Rect> kScreen = {{0, 0, 1920, 1080}};
+
+std::variant<WindowSpec, std::string> window_spec_from_request(std::string_view caller, const json& request,
+                                                               const std::vector<Rect>& areas = kScreen) {
+  return dasompan::app::window_spec_from_request(caller, request, areas);
+}
 
 TEST(ResolveAddress, ResolvesLikeALinkInTheCallingDocument) {
   const struct {
@@ -166,6 +175,12 @@ TEST(WindowRequest, RefusedRequests) {
       {"timer with a local file", kBoard, with("timer_x_1", "file:///etc/passwd")},
       {"timer with a data document", kBoard, with("timer_x_1", "data:text/html,<script>x</script>")},
       {"timer resolved against a web page", "https://evil.example/", with("timer_x_1", "tools/timer.html")},
+      // and of the board's documents only the timer document
+      {"timer with the board", kBoard, with("timer_x_1", "index.html")},
+      {"timer with the board's origin", kBoard, with("timer_x_1", "/")},
+      {"timer with a board script", kBoard, with("timer_x_1", "js/state.js")},
+      {"timer with a look-alike document", kBoard, with("timer_x_1", "tools/timer.html.bak")},
+      {"timer with another tool", kBoard, with("timer_x_1", "tools/clock.html")},
       // a web-page window shows only http and https pages
       {"web with javascript", kBoard, with("web_w_1", "javascript:alert(1)")},
       {"web with a local file", kBoard, with("web_w_1", "file:///etc/passwd")},
@@ -200,6 +215,99 @@ TEST(WindowRequest, RefusedRequests) {
         << "accepted, showing " << std::get<WindowSpec>(outcome).url;
     EXPECT_FALSE(std::get<std::string>(outcome).empty());
   }
+}
+
+TEST(WindowRequest, TimerWindowsShowTheTimerDocumentWithAnyQuery) {
+  for (const char* address : {"tools/timer.html", "tools/timer.html?bg=%23fff", "./tools/timer.html#x",
+                              "js/../tools/timer.html?accent=%23000", "/tools/timer.html",
+                              "dasompan://board/tools/timer.html"}) {
+    SCOPED_TRACE(address);
+    json request = timer_request();
+    request["options"]["url"] = address;
+    const WindowSpec window = accepted(window_spec_from_request(kBoard, request));
+    EXPECT_TRUE(window.url.starts_with("dasompan://board/tools/timer.html")) << window.url;
+  }
+}
+
+// Everything a page could ask to put its window out of the teacher's reach.
+json unruly_web_request(json x, json y, json width, json height) {
+  return {{"label", "web_w_1"},
+          {"options",
+           {{"url", "https://school.example/"},
+            {"width", std::move(width)},
+            {"height", std::move(height)},
+            {"x", std::move(x)},
+            {"y", std::move(y)},
+            {"minWidth", 16384},
+            {"minHeight", 16384},
+            {"decorations", false},
+            {"alwaysOnTop", true},
+            {"visible", false},
+            {"resizable", false},
+            {"maximizable", false}}}};
+}
+
+TEST(WindowRequest, WebPageWindowIsAnOrdinaryWindowWhateverThePageAsks) {
+  const WindowSpec window = accepted(window_spec_from_request(kBoard, unruly_web_request(-5000, 9000, 16384, 16384)));
+  EXPECT_FALSE(window.granted);
+  EXPECT_TRUE(window.visible);
+  EXPECT_TRUE(window.focused);
+  EXPECT_TRUE(window.decorated);
+  EXPECT_FALSE(window.always_on_top);
+  EXPECT_TRUE(window.resizable);
+  EXPECT_TRUE(window.maximizable);
+  EXPECT_EQ(window.min_width, 0);
+  EXPECT_EQ(window.min_height, 0);
+}
+
+TEST(WindowRequest, WebPageWindowFitsTheMonitorItAskedFor) {
+  // Window sizes are inner sizes; the frame (up to 16 × 48 pixels) must fit too.
+  const std::vector<Rect> with_panel = {{0, 0, 1920, 1040}};  // a panel along the bottom
+  const std::vector<Rect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const std::vector<Rect> small = {{0, 0, 320, 240}};
+  const struct {
+    const char* name;
+    std::vector<Rect> areas;
+    json x, y, width, height;
+    std::optional<int> to_x, to_y;
+    int to_width, to_height;
+  } cases[] = {
+      {"already fits", kScreen, 100, 50, 1600, 950, 100, 50, 1600, 950},
+      {"huge", kScreen, 0, 0, 16384, 16384, 0, 0, 1904, 1032},
+      {"huge, above a panel", with_panel, 0, 0, 16384, 16384, 0, 0, 1904, 992},
+      {"off the left and top", kScreen, -5000, -70, 800, 600, 0, 0, 800, 600},
+      {"off the right and bottom", kScreen, 1900, 1070, 800, 600, 1104, 432, 800, 600},
+      {"far away", kScreen, 60000, -60000, 800, 600, 1104, 0, 800, 600},
+      {"tiny", kScreen, 10, 10, 1, 1, 10, 10, 400, 300},
+      {"no place given", kScreen, nullptr, nullptr, 16384, 16384, std::nullopt, std::nullopt, 1904, 1032},
+      {"no size given", kScreen, 10, 10, nullptr, nullptr, 10, 10, 800, 600},
+      {"on the second monitor", two, 2000, 100, 1600, 1200, 1920, 0, 1264, 976},
+      {"beyond the second monitor", two, 9000, 500, 800, 600, 2384, 376, 800, 600},
+      {"between the monitors, nearer the first", two, 1800, 1070, 800, 600, 1104, 432, 800, 600},
+      {"no place given: the primary monitor", two, nullptr, nullptr, 3000, 3000, std::nullopt, std::nullopt, 1904,
+       1032},
+      {"a screen smaller than the smallest window", small, 50, 50, 800, 600, 0, 0, 304, 192},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowSpec window =
+        accepted(window_spec_from_request(kBoard, unruly_web_request(c.x, c.y, c.width, c.height), c.areas));
+    EXPECT_EQ(window.x, c.to_x);
+    EXPECT_EQ(window.y, c.to_y);
+    EXPECT_EQ(window.width, c.to_width);
+    EXPECT_EQ(window.height, c.to_height);
+  }
+}
+
+TEST(WindowRequest, TimerWindowsKeepWhatTheBoardAsks) {
+  // The board places and sizes its own tool windows; only web pages are fitted.
+  json request = timer_request();
+  request["options"]["x"] = 5000;
+  const WindowSpec window = accepted(window_spec_from_request(kBoard, request, {{0, 0, 1280, 720}}));
+  EXPECT_EQ(window.x, 5000);
+  EXPECT_EQ(window.width, 620);
+  EXPECT_FALSE(window.visible);
+  EXPECT_TRUE(window.always_on_top);
 }
 
 TEST(WindowRequest, OnlyRealColoursBecomeTheBackground) {

@@ -4,7 +4,9 @@
 #include "commands/backup_export.h"
 #include "commands/command_call.h"
 #include "grant/access_grant.h"
+#include "grant/content_policy.h"
 #include "grant/private_origin.h"
+#include "grant/window_kind.h"
 
 #include <thread>
 #include <utility>
@@ -50,11 +52,48 @@ void Application::on_second_start() {
   board->focus();
 }
 
-void Application::serve(std::string_view path, int& status, std::string& media_type, std::string& body) {
-  assets::AssetResponse response = assets_.serve(path);
-  status = response.status;
-  media_type = std::move(response.media_type);
-  body = std::move(response.body);
+std::string_view Application::private_scheme() const { return grant::kPrivateScheme; }
+
+std::optional<backend::Resource> Application::serve(const backend::Window* requester, std::string_view address) {
+  // Only the board and its tools get the board's files: an outside page must
+  // neither boot a second board sharing the board's storage nor run the
+  // board's scripts inside its own.
+  if (requester == nullptr || !grant::is_granted_window(requester->label())) return std::nullopt;
+  if (!grant::is_private_origin(address)) return std::nullopt;
+  const std::string_view path = address.substr(grant::kPrivateOrigin.size());
+  assets::AssetResponse response = assets_.serve(path.empty() ? "/" : path);
+  backend::Resource resource{response.status, std::move(response.media_type), std::move(response.body), {}};
+  resource.headers.emplace_back("Content-Security-Policy", grant::kBoardContentPolicy);
+  resource.headers.emplace_back("Cache-Control", "no-cache");
+  return resource;
+}
+
+bool Application::may_show(const backend::Window& window, std::string_view address) {
+  return grant::may_show(window.label(), address);
+}
+
+void Application::on_download(const backend::Window* from, std::string suggested_name,
+                              backend::Destination destination) {
+  // The board and its tools save through their own commands, never by a
+  // download; a download there is something injected, so it is refused.
+  if (from == nullptr || grant::kind_of(from->label()) != grant::WindowKind::WebPage) {
+    destination(std::nullopt);
+    return;
+  }
+  // A web page writes nothing the teacher has not agreed to, and where.
+  backend_.save_dialog({"파일 저장", std::move(suggested_name), "", ""}, std::move(destination));
+}
+
+void Application::on_download_failed(std::string file_name) {
+  backend_.message_box(nullptr, "웹 페이지에서 받은 파일을 저장하지 못했습니다.\n" + file_name);
+}
+
+bool Application::reload_after_crash(backend::Window& window) {
+  if (crashes_.reload_after_crash(window.label(), CrashWatch::Clock::now())) return true;
+  backend_.message_box(&window, grant::kind_of(window.label()) == grant::WindowKind::Board
+                                    ? "다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요."
+                                    : "이 창의 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n창을 닫고 다시 열어 주세요.");
+  return false;
 }
 
 void Application::on_call(backend::Window& sender, const json& call, backend::Reply reply) {
@@ -72,7 +111,13 @@ void Application::on_call(backend::Window& sender, const json& call, backend::Re
     operation = args.contains("command") && args.at("command").is_string() ? args.at("command").get<std::string>()
                                                                              : std::string();
   }
-  const grant::Verdict verdict = grant::check_access(sender.label(), sender.document_uri(), operation);
+  // The window a call acts on or sends to, when it names one; a new window's
+  // label names no window yet, and commands name none.
+  std::string named_window;
+  if (op != "command" && op != "window.create" && args.contains("label") && args.at("label").is_string()) {
+    named_window = args.at("label").get<std::string>();
+  }
+  const grant::Verdict verdict = grant::check_access(sender.label(), sender.document_uri(), operation, named_window);
   if (verdict != grant::Verdict::Allowed) {
     reply(false, grant::refusal_text(verdict, operation.empty() ? op : operation));
     return;
@@ -166,7 +211,7 @@ void Application::emit_event(std::string_view op, const json& args, const backen
 void Application::run_window_operation(backend::Window& sender, std::string_view op, const json& args,
                                        const backend::Reply& reply) {
   if (op == "window.create") {
-    auto request = window_spec_from_request(sender.document_uri(), args);
+    auto request = window_spec_from_request(sender.document_uri(), args, backend_.work_areas());
     if (auto* error = std::get_if<std::string>(&request)) {
       reply(false, *error);
       return;

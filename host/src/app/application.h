@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/crash_watch.h"
 #include "assets/asset_table.h"
 #include "backend/backend.h"
 #include "commands/outcome.h"
@@ -27,7 +28,13 @@ class Application : public backend::Delegate {
 
   void on_first_start() override;
   void on_second_start() override;
-  void serve(std::string_view path, int& status, std::string& media_type, std::string& body) override;
+  std::string_view private_scheme() const override;
+  std::optional<backend::Resource> serve(const backend::Window* requester, std::string_view address) override;
+  bool may_show(const backend::Window& window, std::string_view address) override;
+  void on_download(const backend::Window* from, std::string suggested_name,
+                   backend::Destination destination) override;
+  void on_download_failed(std::string file_name) override;
+  bool reload_after_crash(backend::Window& window) override;
   void on_call(backend::Window& sender, const nlohmann::json& call, backend::Reply reply) override;
 
  private:
@@ -40,6 +47,7 @@ class Application : public backend::Delegate {
   backend::Backend& backend_;
   const assets::AssetTable& assets_;
   commands::SettingsStore settings_;
+  CrashWatch crashes_;
 };
 
 // Sends an outcome through a reply: JSON text on success, the error text otherwise.

@@ -1,7 +1,7 @@
 #include "app/window_request.h"
 
 #include "grant/access_grant.h"
-#include "grant/private_origin.h"
+#include "grant/window_kind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,6 +84,68 @@ bool is_colour(std::string_view text) {
   return std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+// The smallest web-page window: a page must stay usable and its frame easy
+// to grab.
+constexpr int kWebMinWidth = 400;
+constexpr int kWebMinHeight = 300;
+// Room for the window manager's frame around a web page, whose size is not
+// known before the window is shown: the whole frame must fit on the screen.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// A length between the smallest allowed and what is available; what is
+// available wins on a screen smaller than the smallest allowed.
+int fit_length(int requested, int smallest, int available) {
+  return std::max(1, std::min(std::max(requested, smallest), available));
+}
+
+// Distance from a point to a rectangle, zero inside it.
+long long distance_squared(const backend::Rect& area, int x, int y) {
+  const long long dx = x < area.x ? area.x - x : (x >= area.x + area.width ? x - (area.x + area.width - 1) : 0);
+  const long long dy = y < area.y ? area.y - y : (y >= area.y + area.height ? y - (area.y + area.height - 1) : 0);
+  return dx * dx + dy * dy;
+}
+
+// The work area a window asked for at (x, y) belongs on: the one holding the
+// point, or the nearest; without a point, the primary monitor's.
+std::optional<backend::Rect> area_for(std::span<const backend::Rect> areas, const std::optional<int>& x,
+                                      const std::optional<int>& y) {
+  if (areas.empty()) return std::nullopt;
+  if (!x || !y) return areas.front();
+  return *std::min_element(areas.begin(), areas.end(), [&](const backend::Rect& a, const backend::Rect& b) {
+    return distance_squared(a, *x, *y) < distance_squared(b, *x, *y);
+  });
+}
+
+// A web page decides nothing about its window but its title and first size
+// and place, and those only within the screen: a page must never hide
+// itself, cover the board for good or put itself out of reach.
+void make_ordinary_window(backend::WindowSpec& spec, std::span<const backend::Rect> work_areas) {
+  spec.visible = true;
+  spec.focused = true;
+  spec.decorated = true;
+  spec.resizable = true;
+  spec.maximizable = true;
+  spec.always_on_top = false;
+  spec.min_width = 0;
+  spec.min_height = 0;
+
+  const std::optional<backend::Rect> area = area_for(work_areas, spec.x, spec.y);
+  if (!area) {
+    spec.width = std::max(spec.width, kWebMinWidth);
+    spec.height = std::max(spec.height, kWebMinHeight);
+    return;
+  }
+  spec.width = fit_length(spec.width, kWebMinWidth, area->width - kFrameAllowanceWidth);
+  spec.height = fit_length(spec.height, kWebMinHeight, area->height - kFrameAllowanceHeight);
+  if (spec.x && spec.y) {
+    const int outer_width = spec.width + kFrameAllowanceWidth;
+    const int outer_height = spec.height + kFrameAllowanceHeight;
+    spec.x = std::max(area->x, std::min(*spec.x, area->x + area->width - outer_width));
+    spec.y = std::max(area->y, std::min(*spec.y, area->y + area->height - outer_height));
+  }
+}
+
 bool is_label(std::string_view label) {
   if (label.empty() || label.size() > 128) return false;
   return std::all_of(label.begin(), label.end(), [](char c) {
@@ -125,7 +187,8 @@ std::string resolve_address(std::string_view base, std::string_view address) {
 }
 
 std::variant<backend::WindowSpec, std::string> window_spec_from_request(std::string_view caller_uri,
-                                                                        const json& args) {
+                                                                        const json& args,
+                                                                        std::span<const backend::Rect> work_areas) {
   if (!args.is_object() || !args.contains("label") || !args.at("label").is_string()) {
     return std::string("a new window needs a label");
   }
@@ -140,10 +203,11 @@ std::variant<backend::WindowSpec, std::string> window_spec_from_request(std::str
   spec.url = resolve_address(caller_uri, options.at("url").get<std::string>());
   spec.granted = grant::is_granted_window(label);
 
-  if (label == "main") return std::string("the board window exists only once");
-  if (spec.granted) {
-    if (!grant::is_private_origin(spec.url)) return "a tool window shows only the board's own documents: " + spec.url;
-  } else if (label.starts_with("web_")) {
+  const grant::WindowKind kind = grant::kind_of(label);
+  if (kind == grant::WindowKind::Board) return std::string("the board window exists only once");
+  if (kind == grant::WindowKind::Timer) {
+    if (!grant::may_show(label, spec.url)) return "a timer window shows only the timer document: " + spec.url;
+  } else if (kind == grant::WindowKind::WebPage) {
     const std::string scheme = lowercase_scheme(spec.url);
     if (scheme != "http" && scheme != "https") return "a web-page window shows only http and https pages: " + spec.url;
   } else {
@@ -168,6 +232,7 @@ std::variant<backend::WindowSpec, std::string> window_spec_from_request(std::str
       is_colour(options.at("backgroundColor").get<std::string>())) {
     spec.background = options.at("backgroundColor").get<std::string>();
   }
+  if (kind == grant::WindowKind::WebPage) make_ordinary_window(spec, work_areas);
   return spec;
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dasompan::backend {
@@ -34,8 +35,8 @@ struct WindowSpec {
   bool visible = true;
   bool focused = true;
   std::string background;  // "#rrggbb" or "#rgb"; empty: the platform's default
-  // Granted windows get the scripting interface and may only show documents
-  // of the private origin; other windows get no channel to the host at all.
+  // Granted windows get the scripting interface; other windows get no channel
+  // to the host at all. What a window may show, the delegate decides.
   bool granted = false;
 };
 
@@ -47,6 +48,22 @@ struct Point {
 struct Size {
   int width = 0;
   int height = 0;
+};
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A response of the private origin.
+struct Resource {
+  int status = 404;
+  std::string media_type;
+  std::string body;
+  // Response headers besides the content type.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class Window {
@@ -89,9 +106,12 @@ using Reply = std::function<void(bool ok, std::string json_or_error)>;
 struct SaveDialogSpec {
   std::string title;
   std::string proposed_name;
-  std::string filter_name;
+  std::string filter_name;     // empty: every file
   std::string filter_pattern;  // "*.json"
 };
+
+// Answers where a file goes: a path, or nothing for no file at all.
+using Destination = std::function<void(std::optional<std::filesystem::path>)>;
 
 // What the backend asks of the application above it.
 class Delegate {
@@ -99,8 +119,25 @@ class Delegate {
   virtual ~Delegate() = default;
   virtual void on_first_start() = 0;
   virtual void on_second_start() = 0;
-  // A request for the private origin; `path` may carry a query string.
-  virtual void serve(std::string_view path, int& status, std::string& media_type, std::string& body) = 0;
+  // The URI scheme of the application's own documents, which serve() answers.
+  virtual std::string_view private_scheme() const = 0;
+  // A request for an address of the private scheme from a document in
+  // `requester` (nothing when the engine does not tell which window asks).
+  // Answers the response, or nothing to refuse the request as if the address
+  // did not exist.
+  virtual std::optional<Resource> serve(const Window* requester, std::string_view address) = 0;
+  // Whether `window` may show `address`, in its top frame or in a frame
+  // inside it. Asked before every navigation.
+  virtual bool may_show(const Window& window, std::string_view address) = 0;
+  // A document in `from` (nothing when the engine does not tell) starts a
+  // download of a file it names `suggested_name`; nothing is written before
+  // `destination` is answered, and nothing at all when it answers nothing.
+  virtual void on_download(const Window* from, std::string suggested_name, Destination destination) = 0;
+  // A download whose destination was chosen could not be completed.
+  virtual void on_download_failed(std::string file_name) = 0;
+  // The page process behind `window` ended without being asked to. Answers
+  // whether to load the window's document again.
+  virtual bool reload_after_crash(Window& window) = 0;
   // A call from a granted window's document: the object {"op": ..., "args":
   // {...}} the document sent, or a discarded value when what arrived was not
   // a JSON object.
@@ -126,8 +163,11 @@ class Backend {
   virtual void confirm_box(Window* parent, std::string text, std::function<void(bool)> answer) = 0;
   // A non-modal save dialog without owner; answers the chosen path, or
   // nothing when cancelled.
-  virtual void save_dialog(const SaveDialogSpec& spec,
-                           std::function<void(std::optional<std::filesystem::path>)> chosen) = 0;
+  virtual void save_dialog(const SaveDialogSpec& spec, Destination chosen) = 0;
+
+  // The usable area of each monitor (without panels and docks), in logical
+  // pixels, the primary monitor first.
+  virtual std::vector<Rect> work_areas() const = 0;
 
   // Keeps the process running while work is still under way after the last
   // window has closed; every hold is matched by one release.

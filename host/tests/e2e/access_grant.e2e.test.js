@@ -94,7 +94,6 @@ test('opening a web link whose window is open focuses it instead of opening anot
     await probe.eval(open);
     await waitFor(async () => probe.window('web_link2'), 'the web-page window');
     await probe.eval(open);
-    await sleep(300);
     const labels = (await probe.windows()).map((w) => w.label).sort();
     assert.deepEqual(labels, ['main', 'web_link2']);
     assert.equal((await probe.window('web_link2')).title, outside.url, 'an empty title falls back to the address');
@@ -104,10 +103,12 @@ test('opening a web link whose window is open focuses it instead of opening anot
 test('the board never navigates away from its own documents, and window.open opens nothing', async () => {
   await withBoard(async (probe) => {
     await probe.eval(`location.href = ${JSON.stringify(outside.url)}; return 1`);
-    await sleep(800);
+    const decision = await waitFor(async () => (await probe.request('decisions')).navigations
+      .find((n) => n.label === 'main' && n.address === outside.url), 'a decision on the navigation');
+    assert.equal(decision.allowed, false);
     assert.equal((await probe.window('main')).uri, 'dasompan://board/index.html');
+    // A window would have been made while window.open ran.
     assert.equal(await probe.eval(`return window.open(${JSON.stringify(outside.url)}) === null`), true);
-    await sleep(300);
     assert.deepEqual((await probe.windows()).map((w) => w.label), ['main']);
   });
 });
@@ -116,6 +117,7 @@ test('windows the board may not create are refused', async () => {
   await withBoard(async (probe) => {
     const cases = [
       ['timer_evil', { url: outside.url }],             // a granted window on an outside page
+      ['timer_board', { url: 'index.html' }],           // a timer window on another board document
       ['web_x', { url: 'dasompan://board/index.html' }], // an ungranted window on the board's origin
       ['web_y', { url: 'file:///etc/passwd' }],
       ['main', { url: 'index.html' }],

@@ -60,12 +60,13 @@ async function waitFor(check, what, limitMs = 15000) {
 }
 
 class Probe {
-  constructor(home, extraEnv = {}) {
+  // `args`: the probe's own options, such as the stand-in services' proxy.
+  constructor(home, extraEnv = {}, args = []) {
     this.home = home;
     this.nextId = 1;
     this.pending = new Map();
     this.stderr = '';
-    this.child = spawn(PROBE, [], { env: home.env(extraEnv), stdio: ['pipe', 'pipe', 'pipe'] });
+    this.child = spawn(PROBE, args, { env: home.env(extraEnv), stdio: ['pipe', 'pipe', 'pipe'] });
     this.exited = new Promise((resolve) => {
       this.child.on('exit', (code, signal) => resolve({ code, signal }));
     });

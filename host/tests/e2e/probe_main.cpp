@@ -1,11 +1,17 @@
 // A test driver: the real host (same backend, same application, same asset
 // table) plus a control channel on standard input, so that end-to-end tests
-// can run script in a window, list windows, close them, take snapshots and
-// answer native dialogs. Built only for the tests; the shipped binary has no
-// such channel.
+// can run script in a window, list windows, close them, take snapshots,
+// answer native dialogs, and read which navigations, private-scheme requests
+// and downloads the application allowed and how created windows started out.
+// Built only for the tests; the shipped binary has no such channel.
 //
 // Each line on stdin is a JSON request {"id", "cmd", ...}; each answer is one
 // JSON line on stdout {"id", "ok", "value" | "error"}.
+//
+// Options (taken out before the host sees the command line):
+//   --proxy=http://127.0.0.1:PORT   the tests' stand-in for the outside world;
+//                                   without it nothing outside loopback is reached
+//   --accept-certificate=HOST=FILE  a PEM certificate the stand-in presents for HOST
 
 #include "app/application.h"
 #include "assets/asset_table.h"
@@ -17,15 +23,34 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
+namespace backend = dasompan::backend;
 using dasompan::backend::gtk::GtkBackend;
 using dasompan::backend::gtk::ShellWindow;
 using nlohmann::json;
 
 GtkBackend* g_backend = nullptr;
+
+struct NetworkOptions {
+  std::string proxy = "http://127.0.0.1:9";  // nobody listens there
+  std::vector<std::pair<std::string, std::string>> certificates;  // host, PEM file
+};
+
+// The application's answers to the questions the backend asked: every
+// navigation it allowed or refused, every private-scheme request it served
+// or refused, every download and crash it was told of; and every window a
+// document created, as it started out.
+json g_navigations = json::array();
+json g_requests = json::array();
+json g_crashes = json::array();
+json g_downloads = json::array();
+json g_created = json::array();
 
 void send(const json& answer) {
   std::fputs((answer.dump() + "\n").c_str(), stdout);
@@ -35,8 +60,15 @@ void send(const json& answer) {
 void succeed(const json& id, json value) { send({{"id", id}, {"ok", true}, {"value", std::move(value)}}); }
 void fail(const json& id, const std::string& error) { send({{"id", id}, {"ok", false}, {"error", error}}); }
 
-WebKitWebView* view_of(ShellWindow* window) {
-  return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window->gtk_window())));
+WebKitWebView* view_of(ShellWindow* window) { return window->web_view(); }
+
+// The outer bounds the window manager gave the window, frame included.
+json frame_of(ShellWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window->gtk_window()));
+  if (gdk_window == nullptr || !gtk_widget_get_visible(GTK_WIDGET(window->gtk_window()))) return nullptr;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  return {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
 }
 
 ShellWindow* window_named(const json& request) {
@@ -70,7 +102,9 @@ json list_windows() {
                    {"y", y},
                    {"width", width},
                    {"height", height},
+                   {"frame", frame_of(shell)},
                    {"decorated", static_cast<bool>(gtk_window_get_decorated(shell->gtk_window()))},
+                   {"resizable", static_cast<bool>(gtk_window_get_resizable(shell->gtk_window()))},
                    {"keepAbove", shell->always_on_top()},
                    {"title", std::string(gtk_window_get_title(shell->gtk_window()))},
                    {"minimized", (state & GDK_WINDOW_STATE_ICONIFIED) != 0},
@@ -176,6 +210,20 @@ void handle(const std::string& line) {
   const std::string cmd = request.value("cmd", "");
 
   if (cmd == "windows") return succeed(id, list_windows());
+  if (cmd == "screen") {
+    json areas = json::array();
+    for (const backend::Rect& area : g_backend->work_areas()) {
+      areas.push_back({{"x", area.x}, {"y", area.y}, {"width", area.width}, {"height", area.height}});
+    }
+    return succeed(id, areas);
+  }
+  if (cmd == "decisions") {
+    return succeed(id, {{"navigations", g_navigations},
+                        {"requests", g_requests},
+                        {"downloads", g_downloads},
+                        {"created", g_created},
+                        {"crashes", g_crashes}});
+  }
   if (cmd == "dialogs") return succeed(id, list_dialogs());
   if (cmd == "answer_save_dialog") return succeed(id, answer_save_dialog(request.value("path", json())));
   if (cmd == "close_message_boxes") {
@@ -203,6 +251,12 @@ void handle(const std::string& line) {
     if (cmd == "maximize") gtk_window_maximize(window->gtk_window());
     else gtk_window_unmaximize(window->gtk_window());
     succeed(id, nullptr);
+  } else if (cmd == "download") {
+    // As the engine starts a download for the window's page: the navigation
+    // rules leave granted documents no way to start one themselves.
+    const auto download = dasompan::backend::gtk::GObjectPtr<WebKitDownload>::adopt(
+        webkit_web_view_download_uri(view_of(window), request.value("uri", "").c_str()));
+    succeed(id, nullptr);
   } else if (cmd == "snapshot") {
     snapshot(id, window, request.value("path", "/tmp/snapshot.png"));
   } else {
@@ -222,28 +276,126 @@ gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer) {
 
 // Tests never reach the outside services (the example board names a real
 // school, whose lunch the board would ask for): every address but loopback
-// goes through a proxy that is not there, so such a request fails at once.
-// Loopback stays reachable for the tests' own stand-in servers.
-void keep_requests_on_loopback(GtkBackend& backend) {
-  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(backend.web_context());
+// goes through a proxy, by default one that is not there, so such a request
+// fails at once; a test that wants the board to reach its services passes a
+// stand-in of its own. Loopback stays reachable for the tests' own servers.
+void route_requests(WebKitWebContext* context, const NetworkOptions& options) {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
   const char* const loopback[] = {"localhost", "127.0.0.1", "::1", nullptr};
-  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new("http://127.0.0.1:9", loopback);
+  WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(options.proxy.c_str(), loopback);
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
   webkit_network_proxy_settings_free(proxy);
+  for (const auto& [host, file] : options.certificates) {
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(file.c_str(), &error);
+    if (certificate == nullptr) {
+      std::fprintf(stderr, "probe: certificate %s: %s\n", file.c_str(), error->message);
+      g_error_free(error);
+      continue;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate, host.c_str());
+    g_object_unref(certificate);
+  }
+}
+
+json label_of(const backend::Window* window) { return window != nullptr ? json(window->label()) : json(); }
+
+// The application as the shipped binary has it, with its answers recorded.
+class RecordingDelegate final : public backend::Delegate {
+ public:
+  RecordingDelegate(backend::Delegate& application, NetworkOptions network)
+      : application_(application), network_(std::move(network)) {}
+
+  void on_first_start() override {
+    route_requests(g_backend->web_context(), network_);
+    application_.on_first_start();
+  }
+  void on_second_start() override { application_.on_second_start(); }
+  std::string_view private_scheme() const override { return application_.private_scheme(); }
+  std::optional<backend::Resource> serve(const backend::Window* requester, std::string_view address) override {
+    std::optional<backend::Resource> resource = application_.serve(requester, address);
+    json record = {{"label", label_of(requester)}, {"address", address}, {"served", resource.has_value()}};
+    if (resource) {
+      record["status"] = resource->status;
+      for (const auto& [name, value] : resource->headers) record["headers"][name] = value;
+    }
+    g_requests.push_back(std::move(record));
+    return resource;
+  }
+  bool may_show(const backend::Window& window, std::string_view address) override {
+    const bool allowed = application_.may_show(window, address);
+    g_navigations.push_back({{"label", window.label()}, {"address", address}, {"allowed", allowed}});
+    return allowed;
+  }
+  void on_download(const backend::Window* from, std::string suggested_name,
+                   backend::Destination destination) override {
+    // "answer": absent while undecided, then the chosen path or null.
+    const std::size_t index = g_downloads.size();
+    g_downloads.push_back({{"label", label_of(from)}, {"name", suggested_name}});
+    application_.on_download(from, std::move(suggested_name),
+                             [index, destination = std::move(destination)](std::optional<std::filesystem::path> chosen) {
+                               g_downloads[index]["answer"] = chosen ? json(chosen->string()) : json();
+                               destination(std::move(chosen));
+                             });
+  }
+  void on_download_failed(std::string file_name) override { application_.on_download_failed(std::move(file_name)); }
+  bool reload_after_crash(backend::Window& window) override {
+    const bool reload = application_.reload_after_crash(window);
+    g_crashes.push_back({{"label", window.label()}, {"reloaded", reload}});
+    return reload;
+  }
+  void on_call(backend::Window& sender, const json& call, backend::Reply reply) override {
+    application_.on_call(sender, call, std::move(reply));
+    // A window is created within the call, so how it starts out can be read
+    // before anything (its own document) changes it.
+    if (call.is_object() && call.value("op", "") == "window.create" && call.contains("args") &&
+        call.at("args").is_object() && call.at("args").contains("label") && call.at("args").at("label").is_string()) {
+      const backend::Window* created = g_backend->find_window(call.at("args").at("label").get<std::string>());
+      if (created != nullptr) g_created.push_back({{"label", created->label()}, {"visible", created->is_visible()}});
+    }
+  }
+
+ private:
+  backend::Delegate& application_;
+  NetworkOptions network_;
+};
+
+// Takes the probe's own options out of the command line.
+NetworkOptions take_network_options(int& argc, char** argv) {
+  NetworkOptions options;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--proxy=")) {
+      options.proxy = std::string(argument.substr(std::strlen("--proxy=")));
+    } else if (argument.starts_with("--accept-certificate=")) {
+      const std::string_view value = argument.substr(std::strlen("--accept-certificate="));
+      const std::size_t equals = value.find('=');
+      if (equals != std::string_view::npos) {
+        options.certificates.emplace_back(std::string(value.substr(0, equals)), std::string(value.substr(equals + 1)));
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  NetworkOptions network = take_network_options(argc, argv);
   const std::string id(dasompan::app::kApplicationId);
   GtkBackend backend(id);
   g_backend = &backend;
-  keep_requests_on_loopback(backend);
   dasompan::app::Application application(backend, dasompan::assets::AssetTable::embedded(),
                                          backend.user_data_folder() / id);
+  RecordingDelegate recording(application, std::move(network));
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, nullptr);
-  const int status = backend.run(application, argc, argv);
+  const int status = backend.run(recording, argc, argv);
   g_io_channel_unref(input);
   return status;
 }

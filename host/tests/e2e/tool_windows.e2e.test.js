@@ -20,7 +20,7 @@ async function withBoard(run) {
 
 const timers = async (probe) => (await probe.windows()).filter((w) => w.label.startsWith('timer_'));
 
-test('a timer window opens hidden, on top, centred on the board, and shows itself even if its page does nothing', async () => {
+test('a timer window opens hidden, on top and centred on the board, then shows', async () => {
   await withBoard(async (probe) => {
     const board = await probe.eval(`const w = window.dasompanShell.currentWindow;
       const [p, s, k] = await Promise.all([w.outerPosition(), w.outerSize(), w.scaleFactor()]);
@@ -28,7 +28,7 @@ test('a timer window opens hidden, on top, centred on the board, and shows itsel
     await probe.eval(`await window.tool.open('timer', ${JSON.stringify(CORK)}); return 1`);
     const [timer] = await waitFor(async () => { const t = await timers(probe); return t.length === 1 && t; }, 'the timer window');
     assert.match(timer.label, /^timer_[0-9a-z]+_1$/);
-    assert.equal(timer.visible, false, 'created hidden');
+    assert.deepEqual((await probe.request('decisions')).created, [{ label: timer.label, visible: false }], 'created hidden');
     assert.equal(timer.keepAbove, true);
     assert.equal(timer.decorated, false);
     assert.equal(timer.title, '타이머');
@@ -37,7 +37,6 @@ test('a timer window opens hidden, on top, centred on the board, and shows itsel
     assert.deepEqual([timer.width, timer.height], [620, 520]);
     assert.equal(timer.background, '#6d4c41', 'the theme\'s frame colour fills the window before it paints');
 
-    // The rescue show comes from the board after a delay, whatever the timer page does.
     const shown = await waitFor(async () => (await probe.window(timer.label)).visible, 'the timer to become visible');
     assert.ok(shown);
     const placed = await probe.window(timer.label);

@@ -2,7 +2,6 @@
 
 #include "backend/gtk/shell_window.h"
 #include "backend/gtk/window_icons.h"
-#include "grant/private_origin.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,28 +96,40 @@ WebKitWebContext* GtkBackend::web_context() {
   context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager));
   g_object_unref(manager);
 
-  const std::string scheme(grant::kPrivateScheme);
+  const std::string scheme(delegate_->private_scheme());
   // Secure and CORS-enabled, never "local": a local scheme cannot fetch its
   // own assets. Registered once, before the first load.
   webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  g_signal_connect(context_.get(), "download-started", G_CALLBACK(on_download_started), this);
   return context_.get();
+}
+
+ShellWindow* GtkBackend::window_of(WebKitWebView* view) {
+  if (view == nullptr) return nullptr;
+  for (const auto& [label, window] : windows_) {
+    if (window->web_view() == view) return window;
+  }
+  return nullptr;
 }
 
 void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* backend = static_cast<GtkBackend*>(self);
-  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-
-  int status = 404;
-  std::string media_type = "text/plain; charset=utf-8";
-  auto* body = new std::string("Not found");
-  if (grant::is_private_origin(uri)) {
-    std::string_view path = uri.substr(grant::kPrivateOrigin.size());
-    backend->delegate_->serve(path.empty() ? "/" : path, status, media_type, *body);
+  const ShellWindow* requester = backend->window_of(webkit_uri_scheme_request_get_web_view(request));
+  std::optional<Resource> resource = backend->delegate_->serve(requester, webkit_uri_scheme_request_get_uri(request));
+  if (!resource) {
+    // A network error, as for an address that does not exist: the document
+    // that asked learns nothing, not even that the origin is there.
+    ErrorPtr error;
+    g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such address");
+    webkit_uri_scheme_request_finish_error(request, *error.out());
+    return;
   }
 
+  auto* body = new std::string(std::move(resource->body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                              [](gpointer data) { delete static_cast<std::string*>(data); }, body);
   const gsize size = g_bytes_get_size(bytes);
@@ -127,14 +138,56 @@ void GtkBackend::on_scheme_request(WebKitURISchemeRequest* request, gpointer sel
 
   GObjectPtr<WebKitURISchemeResponse> response =
       GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
-  const std::size_t parameters = media_type.find(';');
-  webkit_uri_scheme_response_set_content_type(response.get(), media_type.substr(0, parameters).c_str());
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(resource->status), nullptr);
+  const std::string& media_type = resource->media_type;
+  webkit_uri_scheme_response_set_content_type(response.get(), media_type.substr(0, media_type.find(';')).c_str());
+  // The response takes over the headers.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", media_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  for (const auto& [name, value] : resource->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void GtkBackend::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), self);
+}
+
+// Without an answer here WebKit would write the file into the Downloads
+// folder by itself. The answer is given later, once the application has
+// decided (it may ask the teacher): the download waits until then.
+gboolean GtkBackend::on_decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  const ShellWindow* from = backend->window_of(webkit_download_get_web_view(download));
+  GObjectPtr<WebKitDownload> held = GObjectPtr<WebKitDownload>::share(download);
+  backend->delegate_->on_download(
+      from, suggested_name != nullptr ? suggested_name : "", [held](std::optional<std::filesystem::path> chosen) {
+        if (!chosen || chosen->empty()) {
+          webkit_download_cancel(held.get());
+          return;
+        }
+        GCharPtr uri(g_filename_to_uri(chosen->c_str(), nullptr, nullptr));
+        if (uri.get()[0] == '\0') {
+          webkit_download_cancel(held.get());
+          return;
+        }
+        // The save dialog has already asked before replacing a file.
+        webkit_download_set_allow_overwrite(held.get(), TRUE);
+        webkit_download_set_destination(held.get(), uri.get());
+      });
+  return TRUE;
+}
+
+void GtkBackend::on_download_failed(WebKitDownload* download, GError* error, gpointer self) {
+  // Cancelled: refused or declined, nothing to tell. Before a destination was
+  // chosen nobody expects a file either.
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  const char* destination = webkit_download_get_destination(download);
+  if (destination == nullptr) return;
+  GCharPtr path(g_filename_from_uri(destination, nullptr, nullptr));
+  GCharPtr name(g_path_get_basename(path.get()[0] != '\0' ? path.get() : destination));
+  static_cast<GtkBackend*>(self)->delegate_->on_download_failed(name.get());
 }
 
 Window* GtkBackend::create_window(const WindowSpec& spec) {
@@ -180,8 +233,7 @@ void GtkBackend::confirm_box(Window* parent, std::string text, std::function<voi
   gtk_widget_show(dialog);
 }
 
-void GtkBackend::save_dialog(const SaveDialogSpec& spec,
-                             std::function<void(std::optional<std::filesystem::path>)> chosen) {
+void GtkBackend::save_dialog(const SaveDialogSpec& spec, Destination chosen) {
   // No owner and not modal: the board stays usable while the dialog is open.
   GtkWidget* dialog = gtk_file_chooser_dialog_new(spec.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                   "취소", GTK_RESPONSE_CANCEL, "저장", GTK_RESPONSE_ACCEPT, nullptr);
@@ -189,21 +241,22 @@ void GtkBackend::save_dialog(const SaveDialogSpec& spec,
   gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_current_name(chooser, spec.proposed_name.c_str());
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, spec.filter_name.c_str());
-  gtk_file_filter_add_pattern(filter, spec.filter_pattern.c_str());
-  gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+  if (!spec.filter_name.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, spec.filter_name.c_str());
+    gtk_file_filter_add_pattern(filter, spec.filter_pattern.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the filter
+  }
 
-  using Chosen = std::function<void(std::optional<std::filesystem::path>)>;
-  auto* held = new Chosen(std::move(chosen));
+  auto* held = new Destination(std::move(chosen));
   g_signal_connect(dialog, "response",
                    G_CALLBACK(+[](GtkDialog* box, gint response, gpointer data) {
-                     std::unique_ptr<Chosen> answer(static_cast<Chosen*>(data));
+                     std::unique_ptr<Destination> answer(static_cast<Destination*>(data));
                      std::optional<std::filesystem::path> path;
                      if (response == GTK_RESPONSE_ACCEPT) {
-                       GCharPtr file(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(box)));
                        // A place without a local path (a remote location) comes
-                       // back empty, and the export refuses it with a message.
+                       // back empty, and the caller refuses it.
+                       GCharPtr file(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(box)));
                        path = std::filesystem::path(file.get());
                      }
                      gtk_widget_destroy(GTK_WIDGET(box));
@@ -211,6 +264,24 @@ void GtkBackend::save_dialog(const SaveDialogSpec& spec,
                    }),
                    held);
   gtk_widget_show(dialog);
+}
+
+std::vector<Rect> GtkBackend::work_areas() const {
+  std::vector<Rect> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return areas;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  const auto add = [&areas](GdkMonitor* monitor) {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    areas.push_back({area.x, area.y, area.width, area.height});
+  };
+  if (primary != nullptr) add(primary);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor != nullptr && monitor != primary) add(monitor);
+  }
+  return areas;
 }
 
 void GtkBackend::hold() { g_application_hold(G_APPLICATION(application_)); }

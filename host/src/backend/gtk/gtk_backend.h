@@ -28,8 +28,8 @@ class GtkBackend final : public Backend {
   std::vector<Window*> windows() override;
   void message_box(Window* parent, std::string text) override;
   void confirm_box(Window* parent, std::string text, std::function<void(bool)> answer) override;
-  void save_dialog(const SaveDialogSpec& spec,
-                   std::function<void(std::optional<std::filesystem::path>)> chosen) override;
+  void save_dialog(const SaveDialogSpec& spec, Destination chosen) override;
+  std::vector<Rect> work_areas() const override;
   void hold() override;
   void release() override;
   void post_to_main(std::function<void()> task) override;
@@ -37,12 +37,18 @@ class GtkBackend final : public Backend {
 
   // Used by the windows.
   Delegate& delegate() { return *delegate_; }
+  // The context all windows share; exists from the start of run() on.
   WebKitWebContext* web_context();
   void forget(ShellWindow* window);
+  // The window showing `view`, or nothing.
+  ShellWindow* window_of(WebKitWebView* view);
 
  private:
   static gint on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer self);
+  static void on_download_failed(WebKitDownload* download, GError* error, gpointer self);
   bool take_instance_lock();
 
   std::string application_id_;

@@ -2,7 +2,6 @@
 
 #include "backend/gtk/gtk_backend.h"
 #include "backend/gtk/js_value_json.h"
-#include "grant/private_origin.h"
 #include "shell_scripts.h"
 
 #include <nlohmann/json.hpp>
@@ -312,15 +311,16 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window->granted_) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
 
-  // A granted window never leaves the board's own documents: an outside page
-  // in it would inherit the window's right to call the host.
+  // Every navigation, of the top frame and of frames inside it, is the
+  // application's to allow: a granted window must not show an outside page,
+  // which would inherit its right to call the host, and an outside page must
+  // not show the board's documents.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string_view address = uri != nullptr ? uri : "";
-  if (grant::is_private_origin(address) || address == "about:blank" || address == "about:srcdoc") return FALSE;
+  if (window->backend_.delegate().may_show(*window, uri != nullptr ? uri : "")) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -387,10 +387,13 @@ void ShellWindow::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointe
 }
 
 void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                            gpointer) {
+                                            gpointer self) {
   // The board stays up for weeks: a crashed or killed page comes back by
-  // itself instead of leaving an empty window in front of the class.
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+  // itself instead of leaving an empty window in front of the class, unless
+  // it keeps crashing (the application tells the teacher then).
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* window = static_cast<ShellWindow*>(self);
+  if (window->backend_.delegate().reload_after_crash(*window)) webkit_web_view_reload(view);
 }
 
 // The window manager's close (Alt+F4, the taskbar) would otherwise tear the

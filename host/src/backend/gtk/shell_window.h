@@ -37,6 +37,7 @@ class ShellWindow final : public Window {
   void evaluate(std::string body, std::function<void(bool ok, std::string result)> done) override;
 
   GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
   bool always_on_top() const { return always_on_top_; }
 
  private:
@@ -51,7 +52,7 @@ class ShellWindow final : public Window {
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_close_script_done(GObject* view, GAsyncResult* result, gpointer self);
