@@ -12,7 +12,7 @@ namespace {
 // here is refused.
 constexpr std::string_view kGrantedOperations[] = {
     // board commands
-    "settings_load", "settings_save", "backup_save",
+    "settings_load", "settings_save", "settings_set_aside", "backup_save",
     // the calling window, or a window named by label (show, focus)
     "window.minimize", "window.toggle_maximize", "window.close", "window.is_maximized",
     "window.outer_position", "window.outer_size", "window.scale_factor", "window.show",
