@@ -32,7 +32,8 @@ const char* name_of(Verdict verdict) {
 
 // Everything the board needs from the host.
 constexpr std::string_view kBoardOperations[] = {
-    "settings_load",         "settings_save",          "backup_save",         "window.minimize",
+    "settings_load",         "settings_save",          "settings_set_aside",  "backup_save",
+    "window.minimize",
     "window.toggle_maximize", "window.close",           "window.is_maximized", "window.outer_position",
     "window.outer_size",     "window.scale_factor",    "window.show",         "window.set_focus",
     "window.start_dragging", "window.create",          "window.lookup",       "event.emit",
@@ -48,7 +49,8 @@ constexpr std::string_view kTimerOperations[] = {
 
 // What the board may do and a timer may not.
 constexpr std::string_view kBoardOnlyOperations[] = {
-    "settings_load", "settings_save", "backup_save", "window.create", "window.lookup", "event.emit", "event.emit_to",
+    "settings_load", "settings_save", "settings_set_aside", "backup_save", "window.create", "window.lookup",
+    "event.emit",    "event.emit_to",
 };
 
 constexpr std::string_view kBoard = "dasompan://board/index.html";

@@ -10,6 +10,7 @@ namespace {
 using dasompan::commands::Command;
 using dasompan::commands::CommandCall;
 using dasompan::commands::parse_command_call;
+using dasompan::commands::SetAsideKind;
 using nlohmann::json;
 
 TEST(CommandCall, SettingsLoadNeedsNoArguments) {
@@ -52,6 +53,24 @@ TEST(CommandCall, TextArgumentsArriveUnchanged) {
   }
 }
 
+TEST(CommandCall, SetAsideNamesOneOfTwoKinds) {
+  const struct {
+    json args;
+    SetAsideKind kind;
+  } cases[] = {
+      {{{"kind", "unreadable"}}, SetAsideKind::Unreadable},
+      {{{"kind", "replaced"}}, SetAsideKind::Replaced},
+      {{{"kind", "replaced"}, {"content", "x"}}, SetAsideKind::Replaced},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const auto parsed = parse_command_call("settings_set_aside", c.args);
+    ASSERT_TRUE(std::holds_alternative<CommandCall>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<CommandCall>(parsed).command, Command::SettingsSetAside);
+    EXPECT_EQ(std::get<CommandCall>(parsed).kind, c.kind);
+  }
+}
+
 TEST(CommandCall, MissingOrMistypedArgumentIsRefusedNamingIt) {
   const struct {
     const char* name;
@@ -75,6 +94,14 @@ TEST(CommandCall, MissingOrMistypedArgumentIsRefusedNamingIt) {
       {"backup_save", {{"content", 3}, {"defaultName", "b.json"}}, "content"},
       {"backup_save", {{"content", "{}"}, {"default_name", "b.json"}}, "defaultName"},
       {"backup_save", json::array({"{}", "b.json"}), "content"},
+      {"settings_set_aside", json::object(), "kind"},
+      {"settings_set_aside", {{"kind", nullptr}}, "kind"},
+      {"settings_set_aside", {{"kind", 1}}, "kind"},
+      {"settings_set_aside", {{"kind", ""}}, "kind"},
+      {"settings_set_aside", {{"kind", "Unreadable"}}, "kind"},
+      {"settings_set_aside", {{"kind", "unreadable "}}, "kind"},
+      {"settings_set_aside", {{"kind", "broken"}}, "kind"},
+      {"settings_set_aside", {{"Kind", "replaced"}}, "kind"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.args.dump());

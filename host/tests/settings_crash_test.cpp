@@ -4,6 +4,8 @@
 
 #include "commands/settings_store.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,31 +24,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using dasompan::commands::Outcome;
 using dasompan::commands::SettingsStore;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dasompan-crash-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using dasompan::testing::TempFolder;
 
 std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,7 +60,7 @@ const char* which(const std::string& bytes, const std::string& a, const std::str
 [[noreturn]] void run_saver(const fs::path& folder, const std::string& a, const std::string& b, int ready,
                             bool start_with_b) {
   ::alarm(60);  // never outlive a parent that died without killing us
-  const SettingsStore store(folder);
+  SettingsStore store(folder);
   for (long i = 0; i < 1000000; ++i) {
     const bool use_b = (i % 2 == 0) == start_with_b;
     if (!store.save(use_b ? b : a).ok) ::_exit(3);
@@ -101,10 +86,10 @@ TEST(SettingsCrash, KilledSaveLeavesOneWholeDocument) {
   ASSERT_NE(a.size(), b.size());
 
   // One folder for every round, so that a round also starts from whatever
-  // half-written temporary file the previous kill left behind.
-  TempDir temp;
+  // half-written temporary files the previous kills left behind.
+  TempFolder temp("dasompan-crash");
   const fs::path folder = temp.path() / "data";
-  const SettingsStore reader(folder);
+  SettingsStore reader(folder);
 
   int saw_a = 0, saw_b = 0;
   constexpr int kRounds = 40;
@@ -151,10 +136,13 @@ TEST(SettingsCrash, KilledSaveLeavesOneWholeDocument) {
   }
   std::cout << "[ RESULT   ] after " << kRounds << " kills: " << saw_a << " times A, " << saw_b << " times B\n";
 
-  // The next ordinary save still works after all those interruptions.
+  // The next ordinary save still works after all those interruptions, and
+  // clears what they left behind.
   ASSERT_TRUE(reader.save("{}").ok);
   EXPECT_EQ(file_bytes(reader.file_path()), "{}");
-  EXPECT_FALSE(fs::exists(reader.temporary_path()));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
 }
 
 }  // namespace

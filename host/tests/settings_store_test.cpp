@@ -1,13 +1,20 @@
 #include "commands/settings_store.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,35 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 using dasompan::commands::kInvalidUtf8Error;
+using dasompan::commands::kSettingsKeptError;
+using dasompan::commands::kSettingsSizeLimit;
 using dasompan::commands::Outcome;
+using dasompan::commands::SetAsideKind;
 using dasompan::commands::SettingsStore;
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dasompan-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    // Give write permission back everywhere so that removal cannot fail.
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-      if (it->is_directory(ignored)) ::chmod(it->path().c_str(), 0755);
-    }
-    ::chmod(path_.c_str(), 0755);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using dasompan::testing::TempFolder;
 
 std::optional<std::string> file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,10 +48,26 @@ void put_file(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << "could not prepare " << path;
 }
 
+// A file of `size` bytes that takes no room on the disk: all zeros, which
+// are valid UTF-8, so only its size can make a load fail.
+void put_sparse_file(const fs::path& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(::ftruncate(fd, size), 0) << std::strerror(errno);
+  ::close(fd);
+}
+
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0xFFFF;
+  return info.st_mode & 07777;
 }
 
 // Several megabytes of valid UTF-8 that use every sequence length, so that a
@@ -97,54 +97,113 @@ void expect_text(const Outcome& outcome, std::string_view expected) {
   EXPECT_TRUE(same_bytes(outcome.value.get<std::string>(), expected));
 }
 
-TEST(SettingsStoreLoad, MissingNestedFolderIsCreatedButNoFileAppears) {
-  TempDir temp;
-  const fs::path folder = temp.path() / "local" / "share" / "kr.dasompan.board";
-  const SettingsStore store(folder);
+std::string system_text(int error_number) { return std::strerror(error_number); }
 
-  const Outcome outcome = store.load();
-
-  ASSERT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_TRUE(outcome.value.is_null());
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(names_in(folder).empty()) << "a load must not create any file";
+// Today's date as the copies are named, in the computer's time zone.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts {};
+  ::localtime_r(&now, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+  return text;
 }
 
-TEST(SettingsStoreLoad, ExistingFolderWithoutFileAnswersNullAndStaysEmpty) {
-  TempDir temp;
-  const SettingsStore store(temp.path());
+// A name picker that hands out the given names in turn, so that a test can
+// take every name a save could use for its temporary file.
+SettingsStore::NamePicker names_from(std::vector<std::string> names) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [names = std::move(names), next] { return names[(*next)++ % names.size()]; };
+}
 
-  for (int i = 0; i < 2; ++i) {
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST(SettingsStoreLoad, AnswersTheTextNullOnlyWhenThereIsNoFileAndOtherwiseTheError) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& file);
+    // Exactly one of these is set: the expected text, null, or a piece of
+    // the error.
+    std::optional<std::string> text;
+    bool null;
+    std::string error_piece;
+    bool needs_permission_checks = false;  // root ignores permission bits
+  };
+  const Case cases[] = {
+      {"no file", [](const fs::path&) {}, std::nullopt, true, ""},
+      {"empty file", [](const fs::path& file) { put_file(file, ""); }, "", false, ""},
+      {"a document", [](const fs::path& file) { put_file(file, "{\"a\":\"다솜\"}"); }, "{\"a\":\"다솜\"}", false, ""},
+      {"a link to a document",
+       [](const fs::path& file) {
+         put_file(file.parent_path() / "board.json", "{\"linked\":1}");
+         fs::create_symlink("board.json", file);
+       },
+       "{\"linked\":1}", false, ""},
+      {"a folder named settings.json", [](const fs::path& file) { fs::create_directory(file); }, std::nullopt, false,
+       system_text(EISDIR)},
+      {"a link to itself", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }, std::nullopt,
+       false, system_text(ELOOP)},
+      {"two links pointing at each other",
+       [](const fs::path& file) {
+         fs::create_symlink("other.json", file);
+         fs::create_symlink(file.filename(), file.parent_path() / "other.json");
+       },
+       std::nullopt, false, system_text(ELOOP)},
+      // A drive that is not plugged in is no first start.
+      {"a link to a missing file",
+       [](const fs::path& file) { fs::create_symlink("/nonexistent-dasompan-drive/settings.json", file); },
+       std::nullopt, false, "/nonexistent-dasompan-drive/settings.json: " + system_text(ENOENT)},
+      {"a pipe named settings.json", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); }, std::nullopt, false,
+       "not a regular file"},
+      {"just at the limit",
+       [](const fs::path& file) { put_sparse_file(file, static_cast<off_t>(kSettingsSizeLimit)); },
+       std::string(kSettingsSizeLimit, '\0'), false, ""},
+      {"one byte over the limit",
+       [](const fs::path& file) { put_sparse_file(file, static_cast<off_t>(kSettingsSizeLimit) + 1); },
+       std::nullopt, false, "settings file too large: 33554433 bytes (limit 33554432)"},
+      // Reading a terabyte would take the memory and minutes: answering at
+      // all shows that the size was checked before any reading.
+      {"a terabyte",
+       [](const fs::path& file) { put_sparse_file(file, off_t{1} << 40); },
+       std::nullopt, false, "settings file too large: 1099511627776 bytes (limit 33554432)"},
+      {"no permission to read",
+       [](const fs::path& file) {
+         put_file(file, "{}");
+         ::chmod(file.c_str(), 0);
+       },
+       std::nullopt, false, system_text(EACCES), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_permission_checks && ::geteuid() == 0) {
+      std::cout << "[ NOTE     ] skipped \"" << c.name << "\": running as root\n";
+      continue;
+    }
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
+    c.prepare(store.file_path());
+    const std::vector<std::string> before = names_in(temp.path());
+
     const Outcome outcome = store.load();
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_TRUE(outcome.value.is_null());
+
+    if (c.text) {
+      expect_text(outcome, *c.text);
+    } else if (c.null) {
+      ASSERT_TRUE(outcome.ok) << outcome.error;
+      EXPECT_TRUE(outcome.value.is_null()) << outcome.value.dump();
+    } else {
+      ASSERT_FALSE(outcome.ok) << "answered " << outcome.value.dump().substr(0, 80);
+      EXPECT_TRUE(outcome.value.is_null());
+      if (c.error_piece.starts_with("settings file too large")) {
+        EXPECT_EQ(outcome.error, c.error_piece);
+      } else {
+        EXPECT_NE(outcome.error.find(c.error_piece), std::string::npos) << outcome.error;
+      }
+    }
+    EXPECT_EQ(store.kept(), !outcome.ok) << "a failed load keeps the file, a good one lets saves through";
+    EXPECT_EQ(names_in(temp.path()), before) << "a load never creates or removes anything";
   }
-  EXPECT_TRUE(names_in(temp.path()).empty());
-}
-
-TEST(SettingsStoreLoad, EmptyFileAnswersEmptyTextNotNull) {
-  TempDir temp;
-  const SettingsStore store(temp.path());
-  put_file(store.file_path(), "");
-
-  expect_text(store.load(), "");
-}
-
-TEST(SettingsStoreLoad, FolderRemovedWhileRunningIsCreatedAgain) {
-  TempDir temp;
-  const fs::path folder = temp.path() / "data";
-  const SettingsStore store(folder);
-  ASSERT_TRUE(store.save("{\"a\":1}").ok);
-
-  fs::remove_all(folder);
-  const Outcome loaded = store.load();
-  ASSERT_TRUE(loaded.ok) << loaded.error;
-  EXPECT_TRUE(loaded.value.is_null());
-  EXPECT_TRUE(fs::is_directory(folder));
-
-  fs::remove_all(folder);
-  ASSERT_TRUE(store.save("{\"a\":2}").ok);
-  EXPECT_EQ(file_bytes(store.file_path()), "{\"a\":2}");
 }
 
 TEST(SettingsStoreLoad, InvalidUtf8FailsWithFixedTextAndLeavesFileAlone) {
@@ -160,8 +219,8 @@ TEST(SettingsStoreLoad, InvalidUtf8FailsWithFixedTextAndLeavesFileAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir temp;
-    const SettingsStore store(temp.path());
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
     put_file(store.file_path(), c.bytes);
 
     const Outcome outcome = store.load();
@@ -173,24 +232,43 @@ TEST(SettingsStoreLoad, InvalidUtf8FailsWithFixedTextAndLeavesFileAlone) {
   }
 }
 
-TEST(SettingsStoreLoad, UnreadableSettingsFileFailsWithErrorText) {
-  // A folder where the file should be: it exists, but cannot be read as one.
-  TempDir temp;
-  const SettingsStore store(temp.path());
-  fs::create_directory(store.file_path());
+TEST(SettingsStoreLoad, MissingNestedFolderIsCreatedPrivateButNoFileAppears) {
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "local" / "share" / "kr.dasompan.board";
+  SettingsStore store(folder);
 
   const Outcome outcome = store.load();
 
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_FALSE(outcome.error.empty());
+  ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_TRUE(outcome.value.is_null());
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_TRUE(names_in(folder).empty()) << "a load must not create any file";
 }
 
-TEST(SettingsStoreLoad, LeftoverTemporaryFileIsNeverRead) {
-  TempDir temp;
-  const SettingsStore store(temp.path());
-  // Invalid UTF-8 in the leftover would make the load fail if it were read.
-  put_file(store.temporary_path(), "\xC7\xD1 half-written {\"wid");
+TEST(SettingsStoreLoad, FolderRemovedWhileRunningIsCreatedAgain) {
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "data";
+  SettingsStore store(folder);
+  ASSERT_TRUE(store.save("{\"a\":1}").ok);
+
+  fs::remove_all(folder);
+  const Outcome loaded = store.load();
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_TRUE(loaded.value.is_null());
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  fs::remove_all(folder);
+  ASSERT_TRUE(store.save("{\"a\":2}").ok);
+  EXPECT_EQ(file_bytes(store.file_path()), "{\"a\":2}");
+}
+
+TEST(SettingsStoreLoad, TemporaryFilesAreNeverRead) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  // Invalid UTF-8 in a leftover would make the load fail if it were read.
+  put_file(temp.path() / "settings.json.tmp", "\xC7\xD1 half-written {\"wid");
+  put_file(temp.path() / ".settings.json.Ab3dE9", "\xC7\xD1 half-written {\"wid");
 
   const Outcome without_file = store.load();
   ASSERT_TRUE(without_file.ok) << without_file.error;
@@ -200,21 +278,8 @@ TEST(SettingsStoreLoad, LeftoverTemporaryFileIsNeverRead) {
   expect_text(store.load(), "{\"old\":true}");
 }
 
-TEST(SettingsStoreSave, LeftoverTemporaryFileIsReplacedAndDisappears) {
-  TempDir temp;
-  const SettingsStore store(temp.path());
-  put_file(store.file_path(), "{\"old\":true}");
-  // Longer than the new content: stale bytes must not survive at its end.
-  put_file(store.temporary_path(), std::string(100000, 'x'));
-
-  const Outcome saved = store.save("{\"new\":1}");
-
-  ASSERT_TRUE(saved.ok) << saved.error;
-  EXPECT_TRUE(saved.value.is_null());
-  EXPECT_FALSE(fs::exists(store.temporary_path()));
-  EXPECT_EQ(file_bytes(store.file_path()), "{\"new\":1}");
-  expect_text(store.load(), "{\"new\":1}");
-}
+// ---------------------------------------------------------------------------
+// Saving
 
 TEST(SettingsStoreSave, ReplacesFileByteForByteAndLoadAnswersIt) {
   struct Case {
@@ -230,12 +295,13 @@ TEST(SettingsStoreSave, ReplacesFileByteForByteAndLoadAnswersIt) {
       {"control characters and U+10FFFF", "\x01\x02\x1F\x7F\xF4\x8F\xBF\xBF\xC2\x80"},
       {"embedded NUL", std::string("a\0b", 3)},
       {"several megabytes", large_document(5 * 1024 * 1024)},
+      {"just at the limit", std::string(kSettingsSizeLimit, 'x')},
   };
   const std::string old_content = large_document(6 * 1024 * 1024);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir temp;
-    const SettingsStore store(temp.path());
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
     put_file(store.file_path(), old_content);
 
     const Outcome saved = store.save(c.content);
@@ -244,13 +310,13 @@ TEST(SettingsStoreSave, ReplacesFileByteForByteAndLoadAnswersIt) {
     EXPECT_TRUE(saved.value.is_null());
     EXPECT_TRUE(same_bytes(file_bytes(store.file_path()), c.content));
     expect_text(store.load(), c.content);
-    EXPECT_FALSE(fs::exists(store.temporary_path()));
+    EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"});
   }
 }
 
 TEST(SettingsStoreSave, CreatesMissingNestedFolderAndLastSaveWins) {
-  TempDir temp;
-  const SettingsStore store(temp.path() / "a" / "b" / "c");
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path() / "a" / "b" / "c");
 
   ASSERT_TRUE(store.save("first").ok);
   ASSERT_TRUE(store.save("second, longer than the first").ok);
@@ -260,61 +326,246 @@ TEST(SettingsStoreSave, CreatesMissingNestedFolderAndLastSaveWins) {
   EXPECT_EQ(names_in(temp.path() / "a" / "b" / "c"), std::vector<std::string>{"settings.json"});
 }
 
-TEST(SettingsStoreSave, FailedTemporaryWriteLeavesSettingsFileAlone) {
+TEST(SettingsStoreSave, OnlyTheOwnerMayReadTheFileAndTheFolder) {
+  TempFolder temp("dasompan-settings");
+  const fs::path parent = temp.path() / "share";
+  const fs::path folder = parent / "kr.varnelo.board";
+  fs::create_directories(folder);
+  ::chmod(parent.c_str(), 0755);
+  ::chmod(folder.c_str(), 0755);
+  SettingsStore store(folder);
+  // A file from an earlier version, readable by everyone.
+  put_file(store.file_path(), "{\"old\":1}");
+  ::chmod(store.file_path().c_str(), 0644);
+
+  ASSERT_TRUE(store.save("{\"pupils\":[\"김다솜\"]}").ok);
+
+  EXPECT_EQ(mode_of(store.file_path()), 0600u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(parent), 0755u) << "the parents are left as they are";
+
+  // A folder its owner made read-only only loses what others had.
+  ::chmod(folder.c_str(), 0555);
+  store.load();
+  EXPECT_EQ(mode_of(folder), 0500u);
+}
+
+TEST(SettingsStoreSave, ALinkedSettingsFileStaysALinkAndItsTargetIsReplaced) {
+  struct Case {
+    const char* name;
+    bool absolute;
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"relative link", false, true},
+      {"absolute link", true, true},
+      // The link is the owner's choice of where the board lives: a save
+      // creates the file there, as long as its folder is there.
+      {"link to a file not written yet", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("dasompan-settings");
+    const fs::path folder = temp.path() / "data";
+    const fs::path elsewhere = temp.path() / "drive";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / "board.json";
+    if (c.target_exists) put_file(target, "{\"old\":true}");
+    const fs::path link_text = c.absolute ? target : fs::path("../drive/board.json");
+    SettingsStore store(folder);
+    fs::create_symlink(link_text, store.file_path());
+
+    const Outcome saved = store.save("{\"new\":true}");
+
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_TRUE(fs::is_symlink(store.file_path()));
+    EXPECT_EQ(fs::read_symlink(store.file_path()), link_text);
+    EXPECT_EQ(file_bytes(target), "{\"new\":true}");
+    EXPECT_EQ(names_in(elsewhere), std::vector<std::string>{"board.json"}) << "no temporary file is left";
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"settings.json"});
+    expect_text(store.load(), "{\"new\":true}");
+  }
+}
+
+TEST(SettingsStoreSave, PlantedLinksNeverRedirectTheWrite) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> picks;   // every name part the save may use, in turn
+    std::vector<std::string> planted; // names with a link to the outside file
+    bool saves;
+  };
+  const Case cases[] = {
+      {"at the old fixed temporary name", {"Qx7pL2"}, {"settings.json.tmp"}, true},
+      {"at some of the names", {"aaaaaa", "bbbbbb", "cccccc"}, {".settings.json.aaaaaa", ".settings.json.bbbbbb"},
+       true},
+      {"at every name the temporary file could take",
+       {"aaaaaa", "bbbbbb"},
+       {".settings.json.aaaaaa", ".settings.json.bbbbbb", "settings.json.tmp"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("dasompan-settings");
+    const fs::path folder = temp.path() / "data";
+    fs::create_directories(folder);
+    const fs::path outside = temp.path() / "outside.txt";
+    put_file(outside, "not the board's");
+    for (const std::string& name : c.planted) fs::create_symlink(outside, folder / name);
+    SettingsStore store(folder, names_from(c.picks));
+    put_file(store.file_path(), "{\"old\":true}");
+
+    const Outcome saved = store.save("{\"new\":true}");
+
+    EXPECT_EQ(saved.ok, c.saves) << saved.error;
+    if (!c.saves) {
+      EXPECT_NE(saved.error.find(system_text(EEXIST)), std::string::npos) << saved.error;
+    }
+    EXPECT_EQ(file_bytes(outside), "not the board's");
+    EXPECT_EQ(file_bytes(store.file_path()), c.saves ? "{\"new\":true}" : "{\"old\":true}");
+    for (const std::string& name : c.planted) {
+      EXPECT_TRUE(fs::is_symlink(folder / name)) << name << ": links are neither followed nor removed";
+    }
+    EXPECT_EQ(names_in(folder).size(), c.planted.size() + 1) << "no temporary file is left";
+  }
+}
+
+TEST(SettingsStoreSave, LeftoversOfInterruptedSavesAreRemovedButNothingElse) {
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "data";
+  fs::create_directories(folder);
+  const fs::path outside = temp.path() / "outside.txt";
+  put_file(outside, "outside");
+  SettingsStore store(folder);
+  put_file(store.file_path(), "{\"old\":true}");
+  // Longer than the new content: stale bytes must not survive anywhere.
+  put_file(folder / "settings.json.tmp", std::string(100000, 'x'));
+  put_file(folder / ".settings.json.k3J9qZ", "{\"half");
+  put_file(folder / ".settings.json.000000", "{\"half");
+  // Not ours, or not files: they stay.
+  fs::create_directory(folder / ".settings.json.Folder");
+  fs::create_symlink(outside, folder / ".settings.json.LinkOu");
+  put_file(folder / ".settings.json.toolong1", "kept");
+  put_file(folder / "settings.unreadable-2024-03-02.json", "kept");
+
+  const Outcome saved = store.save("{\"new\":1}");
+
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{".settings.json.Folder", ".settings.json.LinkOu",
+                                                        ".settings.json.toolong1", "settings.json",
+                                                        "settings.unreadable-2024-03-02.json"}));
+  EXPECT_EQ(file_bytes(outside), "outside");
+  EXPECT_EQ(file_bytes(store.file_path()), "{\"new\":1}");
+}
+
+TEST(SettingsStoreSave, LegacyTemporaryNameThatIsNotAFileNoLongerStopsSaves) {
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path& legacy, const fs::path& outside);
+  };
+  const Case cases[] = {
+      {"a folder with a file in it",
+       [](const fs::path& legacy, const fs::path&) {
+         fs::create_directory(legacy);
+         put_file(legacy / "inside", "x");
+       }},
+      {"a link to a file elsewhere", [](const fs::path& legacy, const fs::path& outside) {
+         fs::create_symlink(outside, legacy);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("dasompan-settings");
+    const fs::path folder = temp.path() / "data";
+    fs::create_directories(folder);
+    const fs::path outside = temp.path() / "outside.txt";
+    put_file(outside, "outside");
+    const fs::path legacy = folder / "settings.json.tmp";
+    c.plant(legacy, outside);
+    SettingsStore store(folder);
+
+    const Outcome saved = store.save("{\"new\":true}");
+
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(file_bytes(store.file_path()), "{\"new\":true}");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(legacy))) << "left alone";
+    EXPECT_EQ(file_bytes(outside), "outside");
+  }
+}
+
+TEST(SettingsStoreSave, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
   struct Case {
     const char* name;
     bool needs_permission_checks;  // root ignores permission bits
-    int expected_errno;
+    std::string error_piece;
     void (*prepare)(const SettingsStore&, const fs::path& folder);
   };
   const Case cases[] = {
-      {"folder without write permission", true, EACCES,
+      {"folder without write permission", true, system_text(EACCES),
        [](const SettingsStore&, const fs::path& folder) { ::chmod(folder.c_str(), 0555); }},
-      {"temporary path is a folder", false, EISDIR,
-       [](const SettingsStore& store, const fs::path&) {
-         fs::create_directory(store.temporary_path());
-         put_file(store.temporary_path() / "inside", "x");
+      // Stands in for a full disk: the writes stop after a few bytes.
+      {"the disk takes no more", false, system_text(EFBIG),
+       [](const SettingsStore&, const fs::path&) {
+         ::signal(SIGXFSZ, SIG_IGN);
+         const rlimit small{4096, RLIM_INFINITY};
+         ::setrlimit(RLIMIT_FSIZE, &small);
        }},
   };
+  rlimit original {};
+  ::getrlimit(RLIMIT_FSIZE, &original);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_permission_checks && ::geteuid() == 0) {
       std::cout << "[ NOTE     ] skipped \"" << c.name << "\": running as root\n";
       continue;
     }
-    TempDir temp;
+    TempFolder temp("dasompan-settings");
     const fs::path folder = temp.path() / "data";
-    const SettingsStore store(folder);
+    SettingsStore store(folder);
     ASSERT_TRUE(store.save("{\"kept\":true}").ok);
     c.prepare(store, folder);
 
-    const Outcome saved = store.save("{\"lost\":true}");
+    const Outcome saved = store.save(large_document(64 * 1024));
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    ::chmod(folder.c_str(), 0700);
 
     EXPECT_FALSE(saved.ok);
-    EXPECT_NE(saved.error.find(std::strerror(c.expected_errno)), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.find(c.error_piece), std::string::npos) << saved.error;
     EXPECT_EQ(file_bytes(store.file_path()), "{\"kept\":true}");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"settings.json"});
     expect_text(store.load(), "{\"kept\":true}");
   }
 }
 
-TEST(SettingsStoreSave, RefusedRenameKeepsOldFileAndLeavesNewContentInTemporaryFile) {
-  // A non-empty folder in the file's place cannot be replaced by rename().
-  TempDir temp;
-  const SettingsStore store(temp.path());
+TEST(SettingsStoreSave, AFolderInTheFilesPlaceIsNotReplaced) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
   fs::create_directory(store.file_path());
   put_file(store.file_path() / "keep", "still here");
 
   const Outcome saved = store.save("{\"new\":true}");
 
   EXPECT_FALSE(saved.ok);
-  EXPECT_FALSE(saved.error.empty());
-  EXPECT_TRUE(fs::is_directory(store.file_path()));
+  EXPECT_NE(saved.error.find(system_text(EISDIR)), std::string::npos) << saved.error;
   EXPECT_EQ(names_in(store.file_path()), std::vector<std::string>{"keep"});
   EXPECT_EQ(file_bytes(store.file_path() / "keep"), "still here");
-  EXPECT_EQ(file_bytes(store.temporary_path()), "{\"new\":true}");
+  EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"});
 }
 
-TEST(SettingsStore, FolderThatCannotBeCreatedFailsBothCommands) {
+TEST(SettingsStoreSave, TooLargeIsRefusedAndNothingIsWritten) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path() / "data");
+  ASSERT_TRUE(store.save("{\"kept\":true}").ok);
+
+  const Outcome saved = store.save(std::string(kSettingsSizeLimit + 1, 'x'));
+
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.error, "settings file too large: 33554433 bytes (limit 33554432)");
+  EXPECT_EQ(file_bytes(store.file_path()), "{\"kept\":true}");
+  EXPECT_EQ(names_in(temp.path() / "data"), std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsStore, FolderThatCannotBeCreatedFailsEveryCommand) {
   struct Case {
     const char* name;
     fs::path (*folder)(const fs::path& temp);
@@ -325,32 +576,200 @@ TEST(SettingsStore, FolderThatCannotBeCreatedFailsBothCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir temp;
+    TempFolder temp("dasompan-settings");
     put_file(temp.path() / "plain", "not a folder");
-    const SettingsStore store(c.folder(temp.path()));
+    SettingsStore store(c.folder(temp.path()));
 
-    const Outcome loaded = store.load();
     const Outcome saved = store.save("{}");
+    const Outcome set_aside = store.set_aside(SetAsideKind::Replaced);
+    const Outcome loaded = store.load();
 
-    EXPECT_FALSE(loaded.ok);
-    EXPECT_FALSE(loaded.error.empty());
-    EXPECT_FALSE(saved.ok);
-    EXPECT_FALSE(saved.error.empty());
+    for (const Outcome* outcome : {&loaded, &saved, &set_aside}) {
+      EXPECT_FALSE(outcome->ok);
+      EXPECT_FALSE(outcome->error.empty());
+    }
     EXPECT_EQ(file_bytes(temp.path() / "plain"), "not a folder");
     EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"plain"});
   }
 }
 
-TEST(SettingsStore, UnknownFolderFailsBothCommands) {
-  const SettingsStore store{fs::path()};
+TEST(SettingsStore, UnknownFolderFailsEveryCommand) {
+  SettingsStore store{fs::path()};
 
-  const Outcome loaded = store.load();
   const Outcome saved = store.save("{}");
+  const Outcome set_aside = store.set_aside(SetAsideKind::Replaced);
+  const Outcome loaded = store.load();
 
-  EXPECT_FALSE(loaded.ok);
-  EXPECT_FALSE(loaded.error.empty());
-  EXPECT_FALSE(saved.ok);
-  EXPECT_FALSE(saved.error.empty());
+  for (const Outcome* outcome : {&loaded, &saved, &set_aside}) {
+    EXPECT_FALSE(outcome->ok);
+    EXPECT_FALSE(outcome->error.empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Putting a copy aside, and the lock
+
+std::string copy_path(const fs::path& folder, std::string_view kind, std::string_view suffix = "") {
+  return (folder / ("settings." + std::string(kind) + "-" + today() + std::string(suffix) + ".json")).string();
+}
+
+std::string answered_path(const Outcome& outcome) {
+  if (!outcome.ok || !outcome.value.is_object() || !outcome.value.contains("path")) return "(no path) " + outcome.error;
+  return outcome.value.at("path").get<std::string>();
+}
+
+TEST(SettingsStoreSetAside, CopiesTheFileAsItIsOncePerDayAndContent) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  // Not a document the board could use: invalid UTF-8, and over the limit.
+  std::string unreadable = large_document(kSettingsSizeLimit) + "\xC7\xD1";
+  ASSERT_GT(unreadable.size(), kSettingsSizeLimit);
+  put_file(store.file_path(), unreadable);
+  const std::string first = copy_path(temp.path(), "unreadable");
+
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), first);
+  EXPECT_TRUE(same_bytes(file_bytes(first), unreadable));
+  EXPECT_EQ(mode_of(first), 0600u);
+  EXPECT_TRUE(same_bytes(file_bytes(store.file_path()), unreadable)) << "the file itself stays";
+
+  // The next start finds the same file: the same copy answers.
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), first);
+  EXPECT_EQ(names_in(temp.path()).size(), 2u);
+
+  // Other bytes on the same day get a name of their own.
+  put_file(store.file_path(), "{\"other\"");
+  const std::string second = copy_path(temp.path(), "unreadable", "-2");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), second);
+  EXPECT_EQ(file_bytes(second), "{\"other\"");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), second);
+  // Same length, other bytes: compared, not only measured.
+  put_file(store.file_path(), "{\"OTHER\"");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), copy_path(temp.path(), "unreadable", "-3"));
+  EXPECT_TRUE(same_bytes(file_bytes(first), unreadable)) << "earlier copies are never touched";
+
+  put_file(store.file_path(), "{\"a\":1}");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Replaced)), copy_path(temp.path(), "replaced"));
+  EXPECT_EQ(file_bytes(copy_path(temp.path(), "replaced")), "{\"a\":1}");
+}
+
+TEST(SettingsStoreSetAside, EmptyFileIsCopiedToo) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  put_file(store.file_path(), "");
+
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Replaced)), copy_path(temp.path(), "replaced"));
+  EXPECT_EQ(file_bytes(copy_path(temp.path(), "replaced")), "");
+}
+
+TEST(SettingsStoreSetAside, NoFileAnswersNullAndCreatesNothing) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+
+  const Outcome outcome = store.set_aside(SetAsideKind::Unreadable);
+
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_TRUE(outcome.value.is_null());
+  EXPECT_TRUE(names_in(temp.path()).empty());
+}
+
+TEST(SettingsStoreSetAside, ALinkAtTheCopysNameIsNotFollowed) {
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "data";
+  fs::create_directories(folder);
+  const fs::path outside = temp.path() / "outside.txt";
+  put_file(outside, "outside");
+  SettingsStore store(folder);
+  put_file(store.file_path(), "{\"board\":1}");
+  fs::create_symlink(outside, copy_path(folder, "unreadable"));
+
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), copy_path(folder, "unreadable", "-2"));
+  EXPECT_EQ(file_bytes(outside), "outside");
+  EXPECT_EQ(file_bytes(copy_path(folder, "unreadable", "-2")), "{\"board\":1}");
+}
+
+TEST(SettingsStoreSetAside, ASourceThatCannotBeReadFailsAndCreatesNothing) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& file);
+    std::string error_piece;
+  };
+  const Case cases[] = {
+      {"a folder named settings.json", [](const fs::path& file) { fs::create_directory(file); }, system_text(EISDIR)},
+      {"a link to itself", [](const fs::path& file) { fs::create_symlink(file.filename(), file); }, system_text(ELOOP)},
+      {"a pipe", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); }, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
+    c.prepare(store.file_path());
+
+    const Outcome outcome = store.set_aside(SetAsideKind::Unreadable);
+
+    ASSERT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find(c.error_piece), std::string::npos) << outcome.error;
+    EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"});
+  }
+}
+
+TEST(SettingsStoreLock, AFileThatCouldNotBeReadIsNotSavedOverUntilALoadSucceeds) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  const std::string unreadable = "{\"memo\":\"\xC7\xD1\"}";
+  put_file(store.file_path(), unreadable);
+
+  EXPECT_FALSE(store.load().ok);
+  for (const std::string& content : {std::string("{\"example\":true}"), std::string(kSettingsSizeLimit + 1, 'x')}) {
+    const Outcome refused = store.save(content);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "settings file kept: it could not be read at start");
+    EXPECT_EQ(refused.error, kSettingsKeptError);
+  }
+  EXPECT_EQ(file_bytes(store.file_path()), unreadable);
+  EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"});
+
+  // A copy put aside is no key: the file stays kept.
+  EXPECT_TRUE(store.set_aside(SetAsideKind::Replaced).ok);
+  EXPECT_FALSE(store.save("{}").ok);
+
+  // Repaired (the teacher restored it): the next load lets saves through.
+  put_file(store.file_path(), "{\"memo\":\"한\"}");
+  expect_text(store.load(), "{\"memo\":\"한\"}");
+  ASSERT_TRUE(store.save("{\"memo\":\"한글\"}").ok);
+  EXPECT_EQ(file_bytes(store.file_path()), "{\"memo\":\"한글\"}");
+}
+
+TEST(SettingsStoreLock, PuttingAnUnreadableFileAsideKeepsItAndReplacedDoesNot) {
+  struct Case {
+    SetAsideKind kind;
+    bool file_exists;
+    bool saves;
+  };
+  const Case cases[] = {
+      {SetAsideKind::Unreadable, true, false},
+      {SetAsideKind::Unreadable, false, false},
+      {SetAsideKind::Replaced, true, true},
+      {SetAsideKind::Replaced, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(dasompan::commands::set_aside_kind_name(c.kind)) +
+                 (c.file_exists ? " with a file" : " without a file"));
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
+    if (c.file_exists) put_file(store.file_path(), "{\"board\":1}");
+    ASSERT_TRUE(store.load().ok);
+
+    ASSERT_TRUE(store.set_aside(c.kind).ok);
+    const Outcome saved = store.save("{\"board\":2}");
+
+    EXPECT_EQ(saved.ok, c.saves) << saved.error;
+    if (!c.saves) {
+      EXPECT_EQ(saved.error, kSettingsKeptError);
+    }
+    EXPECT_EQ(file_bytes(store.file_path()),
+              c.saves ? std::optional<std::string>("{\"board\":2}")
+                      : (c.file_exists ? std::optional<std::string>("{\"board\":1}") : std::nullopt));
+  }
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ void answer(const backend::Reply& reply, const commands::Outcome& outcome) {
 
 Application::Application(backend::Backend& backend, const assets::AssetTable& assets,
                          std::filesystem::path settings_folder)
-    : backend_(backend), assets_(assets), settings_(std::move(settings_folder)) {}
+    : backend_(backend),
+      assets_(assets),
+      settings_(commands::SettingsStore(std::move(settings_folder)),
+                commands::MainThread{[&backend](std::function<void()> task) { backend.post_to_main(std::move(task)); },
+                                     [&backend] { backend.hold(); }, [&backend] { backend.release(); }}) {}
 
 void Application::on_first_start() { backend_.create_window(main_window_spec()); }
 
@@ -152,10 +156,9 @@ void Application::run_command(backend::Window&, const json& args, const backend:
   commands::CommandCall& call = std::get<commands::CommandCall>(parsed);
   switch (call.command) {
     case commands::Command::SettingsLoad:
-      answer(reply, settings_.load());
-      return;
     case commands::Command::SettingsSave:
-      answer(reply, settings_.save(call.content));
+    case commands::Command::SettingsSetAside:
+      settings_.submit(std::move(call), reply);
       return;
     case commands::Command::BackupSave:
       export_backup(std::move(call.content), std::move(call.default_name), reply);

@@ -4,7 +4,7 @@
 #include "assets/asset_table.h"
 #include "backend/backend.h"
 #include "commands/outcome.h"
-#include "commands/settings_store.h"
+#include "commands/settings_queue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,8 +46,10 @@ class Application : public backend::Delegate {
 
   backend::Backend& backend_;
   const assets::AssetTable& assets_;
-  commands::SettingsStore settings_;
   CrashWatch crashes_;
+  // Last member: its worker is stopped first, while everything it answers
+  // through still exists.
+  commands::SettingsQueue settings_;
 };
 
 // Sends an outcome through a reply: JSON text on success, the error text otherwise.

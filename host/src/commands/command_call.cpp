@@ -6,9 +6,13 @@ namespace dasompan::commands {
 namespace {
 
 // Reads a text argument, or sets `error` to why it cannot.
+std::string argument_error_prefix(std::string_view command, const char* key) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
+}
+
 std::optional<std::string> text_argument(std::string_view command, const nlohmann::json& args, const char* key,
                                          std::string& error) {
-  const std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
+  const std::string prefix = argument_error_prefix(command, key);
   if (!args.is_object() || !args.contains(key) || args.at(key).is_null()) {
     error = prefix + "command " + std::string(command) + " missing required key " + key;
     return std::nullopt;
@@ -31,6 +35,17 @@ std::variant<CommandCall, std::string> parse_command_call(std::string_view name,
     auto content = text_argument(name, args, "content", error);
     if (!content) return error;
     return CommandCall{Command::SettingsSave, std::move(*content), {}};
+  }
+
+  if (name == "settings_set_aside") {
+    auto kind = text_argument(name, args, "kind", error);
+    if (!kind) return error;
+    CommandCall call{Command::SettingsSetAside, {}, {}};
+    if (*kind == set_aside_kind_name(SetAsideKind::Unreadable)) call.kind = SetAsideKind::Unreadable;
+    else if (*kind == set_aside_kind_name(SetAsideKind::Replaced)) call.kind = SetAsideKind::Replaced;
+    else return argument_error_prefix(name, "kind") + "expected \"unreadable\" or \"replaced\", got " +
+                nlohmann::json(*kind).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return call;
   }
 
   if (name == "backup_save") {

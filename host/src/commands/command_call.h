@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/settings_store.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -8,14 +10,16 @@
 
 namespace dasompan::commands {
 
-enum class Command { SettingsLoad, SettingsSave, BackupSave };
+enum class Command { SettingsLoad, SettingsSave, SettingsSetAside, BackupSave };
 
 // A host command with its arguments checked: every argument the command needs
-// is present and is a text. Unknown argument names are ignored.
+// is present and is a text (of the allowed ones, for a kind). Unknown
+// argument names are ignored.
 struct CommandCall {
   Command command;
   std::string content;       // settings_save, backup_save
   std::string default_name;  // backup_save
+  SetAsideKind kind = SetAsideKind::Replaced;  // settings_set_aside
 };
 
 // Checks a call before anything runs. Answers the call, or the error text of

@@ -29,7 +29,7 @@ struct KindGrant {
 // The board: its commands, its own window and the tool and web-page windows
 // it opens, the events it sends to them, and the native boxes.
 constexpr std::string_view kBoardOperations[] = {
-    "settings_load", "settings_save", "backup_save",
+    "settings_load", "settings_save", "settings_set_aside", "backup_save",
     "window.minimize", "window.toggle_maximize", "window.close", "window.is_maximized",
     "window.outer_position", "window.outer_size", "window.scale_factor", "window.show",
     "window.set_focus", "window.start_dragging",
