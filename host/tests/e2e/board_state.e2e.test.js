@@ -174,6 +174,7 @@ test('a settings file that cannot be written is told at once; the newer local co
   const target = home.root + '/elsewhere';
   fs.mkdirSync(target);
   fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(target + '/settings.json', JSON.stringify({ widgets: [{ id: 'text1', type: 'text', x: 0, y: 0, w: 5, h: 1, text: '처음' }] }));
   fs.symlinkSync(target + '/settings.json', home.settingsFile);
   try {
     let probe = await startBoard(home);
@@ -203,7 +204,7 @@ test('a settings file that cannot be written is told at once; the newer local co
       assert.equal(await probe.eval('return document.querySelector(\'[data-text-id="text1"]\').textContent'), '파일에 못 간 문구');
       assert.equal(await probe.eval('return storageReadable'), true);
       await waitFor(() => readSettings(home) && readSettings(home).widgets[0].text === '파일에 못 간 문구', 'the newer copy in the file');
-      const asides = fs.readdirSync(target).filter((name) => name.startsWith('settings.replaced-'));
+      const asides = fs.readdirSync(home.settingsFolder).filter((name) => name.startsWith('settings.replaced-'));
       assert.equal(asides.length, 1, 'the older file was put aside before it was replaced');
       assert.ok(fs.lstatSync(home.settingsFile).isSymbolicLink(), 'the link stays a link');
     } finally {

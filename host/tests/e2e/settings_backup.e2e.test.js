@@ -107,7 +107,9 @@ test('"설정 불러오기" restores a backup file and writes it to settings.jso
     const saved = await waitFor(() => {
       let document = null;
       try {
-        document = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+        // The stored text counts its saves; the document is the rest.
+        const { saveCount, ...stored } = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+        document = stored;
       } catch (_) {
         return false;
       }
@@ -115,7 +117,7 @@ test('"설정 불러오기" restores a backup file and writes it to settings.jso
     }, 'settings.json to hold the imported board');
 
     assert.deepEqual(saved, JSON.parse(await probe.eval('return JSON.stringify(state)')), 'the file holds the live document');
-    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return documentText(state)'),
+    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return storedText()'),
       'compact, as the board writes it');
     assert.equal(saved.theme, 'cork');
     await waitFor(async () => (await probe.eval(BOARD_NOW)).toast !== '', 'the toast');
