@@ -1,3 +1,4 @@
+// @ts-check
 // The board laid out on the very first start: an example that shows every
 // kind of widget, so that a teacher sees at once what the board can do.
 //
@@ -8,9 +9,10 @@
 //
 // The lunch picture of the "맛있게 드세요" memo is drawn and written here by
 //   node tools/seed/draw_memo_picture.js
-'use strict';
 
-const DEFAULT_STATE = {
+import { KAAC_BASE } from './kaac-catalog.js';
+
+export const DEFAULT_STATE = {
   "school": {
     "atptCode": "D10",
     "schulCode": "7271066",
