@@ -15,7 +15,7 @@ APT_PACKAGES := build-essential cmake pkg-config \
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
 
-.PHONY: all deps apt-deps node-deps build test run bench screenshots clean
+.PHONY: all deps apt-deps node-deps build test typecheck run bench screenshots clean
 
 all: build
 
@@ -45,6 +45,11 @@ build: deps
 # manager under Xvfb, which has been seen to stop answering now and then.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 --repeat until-pass:2
+
+# The board's scripts checked by TypeScript's compiler in JavaScript mode
+# (tsconfig.json); make test runs it too, with the import-cycle check.
+typecheck: node-deps
+	node node_modules/typescript/bin/tsc --noEmit -p tsconfig.json
 
 run: build
 	./$(BUILD_DIR)/bin/dasompan

@@ -5,7 +5,7 @@
 // the time of one keystroke goes.
 'use strict';
 
-const { openBoard } = require('../ui/tests/browser/harness');
+const { openBoard } = require('../test-support/browser-board');
 const { median, quantile, fixed, pad } = require('./lib/common');
 
 // 5 MB: near the most local storage takes (it counts two bytes per character).

@@ -1,7 +1,7 @@
-// @ts-check
 // The board's boot and wiring: the start-up steps in order, what the stores
 // are handed of the screen, every control's binding, and the periodic tasks
 // (clock tick, day rollover).
+// @ts-check
 
 import { bindContextMenu } from './js/add-menu.js';
 import { bindBackupControls } from './js/backup.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // The board laid out on the very first start: an example that shows every
 // kind of widget, so that a teacher sees at once what the board can do.
 //
@@ -9,6 +8,7 @@
 //
 // The lunch picture of the "맛있게 드세요" memo is drawn and written here by
 //   node tools/seed/draw_memo_picture.js
+// @ts-check
 
 import { KAAC_BASE } from './kaac-catalog.js';
 

@@ -1,6 +1,6 @@
-// @ts-check
 // The right-click menu of the board, which adds a widget at the cell under
 // the pointer.
+// @ts-check
 
 import { addWidget } from './board-changes.js';
 import { $ } from './dom.js';

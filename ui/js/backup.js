@@ -1,7 +1,7 @@
-// @ts-check
 // Backup files: the board exported as a file of the teacher's choosing (the
 // host's save dialog, or a download in an ordinary browser), and a backup
 // file imported in place of the whole board.
+// @ts-check
 
 import { replaceBoard } from './board-changes.js';
 import { $, on } from './dom.js';

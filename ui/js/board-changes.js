@@ -1,8 +1,8 @@
-// @ts-check
 // Every change to the board document that is kept goes through here: each
 // operation changes the live document and saves it once. What they answer is
 // saveState's answer: false when the save was refused (a locked board, a full
 // store), the change then staying on screen only.
+// @ts-check
 
 import { eventStyle } from './day-texts.js';
 import { saveState } from './persistence.js';

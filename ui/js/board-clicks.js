@@ -1,6 +1,6 @@
-// @ts-check
 // Where a click on the board goes: the routing of the widgets' buttons, the
 // start of an inline edit, and the calendar's days.
+// @ts-check
 
 import { requestDeleteWidget } from './delete-widget.js';
 import { wasJustDragged } from './grid.js';

@@ -1,7 +1,7 @@
-// @ts-check
 // The board's own keys and presses outside what they concern: F11, Delete
 // on a selected memo picture, Escape closing what is open, and a press
 // beside an open editor, menu or picture handle ending it.
+// @ts-check
 
 import { closeContextMenu } from './add-menu.js';
 import { closeConfirmModal } from './confirm-dialog.js';

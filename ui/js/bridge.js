@@ -1,4 +1,3 @@
-// @ts-check
 // UI bridge: the only place where the board documents talk to the desktop
 // shell. It builds `window.win`, `window.tool`, `window.settings` and
 // `window.backup`; the rest of the board only checks whether they exist, so
@@ -7,6 +6,7 @@
 //
 // A classic script, loaded before the board's modules and by the tool
 // windows; it leaves no names of its own on the page but those four.
+// @ts-check
 (() => {
   'use strict';
 

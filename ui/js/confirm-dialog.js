@@ -1,6 +1,6 @@
-// @ts-check
 // The question asked before something goes for good: "삭제" runs the
 // action, every other way out keeps things as they are.
+// @ts-check
 
 import { $, on } from './dom.js';
 

@@ -1,6 +1,6 @@
-// @ts-check
 // Calendar dates as the board keys and shows them: date keys, months, the
 // school week of a day, weekends.
+// @ts-check
 
 import { DAYS } from './state.js';
 

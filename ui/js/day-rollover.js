@@ -1,6 +1,6 @@
-// @ts-check
 // A board left running overnight moves on to the new day by itself: the
 // calendar, the timetables, the schedule and the tray show today.
+// @ts-check
 
 import { buildGrid } from './grid.js';
 import { selectedDate, setSelectedDate } from './state.js';

@@ -1,9 +1,9 @@
-// @ts-check
 // The texts and looks of days as the calendar, the week schedule and the
 // month planner read them: `state.events` (date key → text) and
 // `state.eventStyles` (date key → { scale, color }), plain objects keyed by
 // date key (the loader turns anything else into one). One store, so an edit
 // in one view shows in the others; changes go through board-changes.js.
+// @ts-check
 
 import { SCHED_DEFAULT_COLOR, clampTextScale, state } from './state.js';
 import { hasOwn, validColor } from './values.js';

@@ -1,5 +1,5 @@
-// @ts-check
 // Deleting a widget, after a question that names it.
+// @ts-check
 
 import { removeWidget } from './board-changes.js';
 import { showConfirmModal } from './confirm-dialog.js';

@@ -1,5 +1,5 @@
-// @ts-check
 // Elements of the page: by id, and the element of a widget on the board.
+// @ts-check
 
 /** @returns {HTMLElement | null} */
 export function $(id) {

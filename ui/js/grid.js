@@ -1,9 +1,9 @@
-// @ts-check
 // The board grid: renders the widget records onto the 12 × 8 grid, shows the
 // cell outlines while the teacher arranges the board, and moves and resizes
 // widgets with the pointer. The widget stays put during a drag; a ghost
 // previews the target (green when free, red when taken) and the record only
 // changes when a valid target is released.
+// @ts-check
 
 import { setWidgetMembers } from './board-changes.js';
 import { $, widgetElementOf } from './dom.js';

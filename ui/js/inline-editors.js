@@ -1,7 +1,7 @@
-// @ts-check
 // The inline editors of the board (banners, memo titles and bodies, schedule
 // days): starting an edit with the caret where the teacher clicked, and
 // storing what an editor holds when the edit ends.
+// @ts-check
 
 import { setWidgetMembers } from './board-changes.js';
 import { state } from './state.js';

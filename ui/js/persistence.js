@@ -1,8 +1,8 @@
-// @ts-check
 // Keeping the board document: loading it at start from the settings file and
 // local storage (the newer of the two wins, an unreadable one locks saving),
 // saving it to both with a save counter, and telling the teacher when the
 // settings file cannot be written.
+// @ts-check
 
 import { DEFAULT_STATE } from '../default-state.js';
 import { setSettingsFileAside, settingsErrorText, writeSettingsFile } from './settings-file.js';

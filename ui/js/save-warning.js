@@ -1,5 +1,5 @@
-// @ts-check
 // The notice of a board whose edits are not kept, beside the title bar.
+// @ts-check
 
 import { $ } from './dom.js';
 

@@ -1,7 +1,7 @@
-// @ts-check
 // The school of the settings dialog: the NEIS school search, its list of
 // results, and the school picked from it, which the document takes only when
 // the dialog is saved.
+// @ts-check
 
 import { $, on } from './dom.js';
 import { NEIS_BASE } from './neis.js';

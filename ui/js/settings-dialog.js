@@ -1,9 +1,9 @@
-// @ts-check
 // The settings dialog: the school picked from the NEIS school search
 // (school-search.js) and the theme with its live preview; its backup buttons
 // are backup.js. While the dialog is open only the picked school, the draft
 // theme and the page's colours change; the document changes on "저장" alone,
 // and every way of closing re-applies its theme.
+// @ts-check
 
 import { setSchoolAndTheme } from './board-changes.js';
 import { $, on } from './dom.js';

@@ -1,6 +1,6 @@
-// @ts-check
 // The host's settings file as the board calls it through `window.settings`:
 // writing, putting the file aside, and the host's failure texts in Korean.
+// @ts-check
 
 import { errorMessage } from './values.js';
 

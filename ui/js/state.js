@@ -1,9 +1,9 @@
-// @ts-check
 // The board document: its constants and tables, the widget catalogue, the
 // normalisation that every incoming document passes through (older documents
 // are migrated here and nowhere else), and the live document with the day the
 // board shows. Changes to the live document that are kept go through
 // board-changes.js; loading and saving are persistence.js.
+// @ts-check
 
 import { clampInt, escapeHtml, hasOwn, isEmptyValue, isObject, newId, plainRecord, putEntry, textOrEmpty, validColor } from './values.js';
 import { KAAC_BASE } from '../kaac-catalog.js';

@@ -1,8 +1,8 @@
-// @ts-check
 // What the stores (persistence.js, backup.js) ask of the screen around them:
 // telling the teacher, committing open editors, redrawing an imported board.
 // Those parts sit above the stores, so the boot hands them in here; a part
 // that is not handed in is skipped.
+// @ts-check
 
 /**
  * @typedef {object} StoreScreen

@@ -1,6 +1,6 @@
-// @ts-check
 // The text both stores (local storage and the settings file) receive for a
 // document.
+// @ts-check
 
 // The stored text of the document: compact JSON with every character beyond
 // U+00FF written as a \u escape, so that each character fits in one byte.

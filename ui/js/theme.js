@@ -1,6 +1,6 @@
-// @ts-check
 // Themes: the five colour variables and the theme attribute of the page, and
 // the theme payload that open timer windows follow.
+// @ts-check
 
 import { DEFAULT_THEME, THEME_KEYS, THEME_SPECS, state } from './state.js';
 

@@ -1,7 +1,7 @@
-// @ts-check
 // The title bar: the window's buttons and full screen. The window
 // operations belong to the host; without `window.win` (an ordinary browser)
 // there is no window to act on, so the title bar is not shown.
+// @ts-check
 
 import { $ } from './dom.js';
 import { commitPendingEdits, flushSettingsFile } from './persistence.js';

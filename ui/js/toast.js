@@ -1,5 +1,5 @@
-// @ts-check
 // The toast: a short message rising at the bottom of the board.
+// @ts-check
 
 import { $ } from './dom.js';
 

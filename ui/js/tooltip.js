@@ -1,6 +1,6 @@
-// @ts-check
 // Tooltips: the text of an element's data-tooltip, shown above it (below
 // when there is no room) while the pointer is on it.
+// @ts-check
 
 import { $ } from './dom.js';
 

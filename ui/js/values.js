@@ -1,6 +1,6 @@
-// @ts-check
 // Small checks and conversions of stored values that every board module
 // shares: a document read from a file may hold anything anywhere.
+// @ts-check
 
 // "Empty" as the document format uses the word: a missing value and the
 // JSON falsy values. (JSON has no NaN, so nothing else is falsy in a document.)

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
+const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const PROBE = process.env.DASOMPAN_PROBE || path.resolve(__dirname, '../../../build/tests/dasompan_probe');
 const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../../../build/bin/dasompan');
@@ -123,6 +124,8 @@ class Probe {
   async booted() {
     await this.ready();
     await waitFor(() => this.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+    // The board's exports by name, for the tests' scripts.
+    await this.eval(boardGlobalsInstaller());
   }
 
   async stop() {

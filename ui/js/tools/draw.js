@@ -1,7 +1,7 @@
-// @ts-check
 // The classroom tools launched from icon tiles. The tool launcher (the draw
 // dialog, the timer window, the web-link dialog) is not built yet: until it
 // is, a tile's click and its pencil button open nothing.
+// @ts-check
 
 /**
  * Opens the tool of an icon tile. Nothing yet: the launcher comes next.

@@ -1,6 +1,6 @@
-// @ts-check
 // The text banner: a line or two of large text in the teacher's colour,
 // edited in place and sized to fill its box.
+// @ts-check
 
 import { setWidgetMembers } from '../board-changes.js';
 import { TEXT_DEFAULT_COLOR, state } from '../state.js';

@@ -1,7 +1,7 @@
-// @ts-check
 // The month calendar, which picks the board's day: the calendar marks it,
 // the timetables show its weekday, the week schedule its week and the tray
 // its lunch.
+// @ts-check
 
 import { daysInMonth, firstOfMonth, weekdayClass, ymd } from '../dates.js';
 import { $ } from '../dom.js';

@@ -1,6 +1,6 @@
-// @ts-check
 // Card chrome that timetables, memos and the schedule share: the card with
 // its header, corner action button and delete button.
+// @ts-check
 
 import { escapeHtml } from '../values.js';
 

@@ -1,5 +1,5 @@
-// @ts-check
 // The two clocks: the digital one and the analog dial, both set once a second.
+// @ts-check
 
 import { $ } from '../dom.js';
 

@@ -1,5 +1,5 @@
-// @ts-check
 // Dish names of the NEIS meal service, as pupils should read them.
+// @ts-check
 
 // The service writes allergy numbers, school-level marks and cooking codes
 // into the names; pupils should read the dish alone.

@@ -1,5 +1,5 @@
-// @ts-check
 // Icon tiles: the small widgets that launch a classroom tool or a web page.
+// @ts-check
 
 import { WIDGET_SPECS } from '../state.js';
 import { escapeHtml } from '../values.js';

@@ -1,6 +1,6 @@
-// @ts-check
 // The lunch picture picker, in which the teacher replaces a dish's picture
 // by another KAAC symbol or a photo of their own.
+// @ts-check
 
 import { KAAC_BASE, KAAC_CATALOG } from '../../kaac-catalog.js';
 import { addMealPhoto, removeMealPhoto, setMealPicture } from '../board-changes.js';

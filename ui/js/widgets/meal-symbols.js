@@ -1,6 +1,6 @@
-// @ts-check
 // The picture symbol of a dish: the teacher's choice, or else the KAAC
 // symbol of the first rule whose keyword the dish's name holds.
+// @ts-check
 
 import { KAAC_BASE } from '../../kaac-catalog.js';
 import { state } from '../state.js';

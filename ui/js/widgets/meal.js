@@ -1,4 +1,3 @@
-// @ts-check
 // The lunch tray: the selected day's dishes from the NEIS meal service, each
 // in a cell with a picture symbol above its name. The picker that replaces a
 // dish's picture is meal-picker.js.
@@ -7,6 +6,7 @@
 // date key), so that a day is asked for only once; they are not part of the
 // board state document. Dish names come from outside: they reach the page
 // only as text (textContent, attribute values), never as markup.
+// @ts-check
 
 import { ymd } from '../dates.js';
 import { $ } from '../dom.js';

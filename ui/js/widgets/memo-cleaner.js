@@ -1,7 +1,7 @@
-// @ts-check
 // The memo cleaner: what of a memo body's markup may reach the page (plain
 // formatting and pictures carried inside the memo), everything else dropped
 // or unwrapped.
+// @ts-check
 
 const MEMO_ALLOWED_TAGS = ['SPAN', 'B', 'STRONG', 'I', 'EM', 'U', 'BR', 'DIV', 'P', 'IMG'];
 // Dropped with everything inside: unwrapping them would leave their code (or

@@ -1,7 +1,7 @@
-// @ts-check
 // The handle that resizes a picture in a memo: a click on the picture
 // selects it and shows the handle at its corner; dragging the handle sets the
 // picture's width, Delete removes the picture.
+// @ts-check
 
 import { MEMO_MAX_PICTURE_PERCENT } from './memo-cleaner.js';
 import { saveMemoBody } from './memo-text.js';

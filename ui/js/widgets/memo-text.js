@@ -1,4 +1,3 @@
-// @ts-check
 // The memo: its card with an editable title and body, saving the body, and
 // pasting into it (a picture, shrunk, or plain text).
 //
@@ -6,6 +5,7 @@
 // backups from computer to computer, so every piece of it that enters the
 // page passes sanitizeMemoHtml (memo-cleaner.js) first; it is the board's one
 // gate for markup that the board did not build itself.
+// @ts-check
 
 import { setWidgetMembers } from '../board-changes.js';
 import { MEMO_COLOR, state } from '../state.js';

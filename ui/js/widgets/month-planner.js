@@ -1,6 +1,6 @@
-// @ts-check
 // The month planner: the school days of a whole month to fill in, opened
 // from the week schedule's corner button.
+// @ts-check
 
 import { setDayText } from '../board-changes.js';
 import { daysInMonth, firstOfMonth, isWeekend, weekdayClass, ymd } from '../dates.js';

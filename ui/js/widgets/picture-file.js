@@ -1,6 +1,6 @@
-// @ts-check
 // Picture files as the board keeps them: read, decoded and shrunk to a
 // size the document can carry inline (memo pastes, lunch photos).
+// @ts-check
 
 export const MEMO_IMAGE_MAX_PX = 800;
 const MEMO_JPEG_QUALITY = 0.8;

@@ -1,6 +1,6 @@
-// @ts-check
 // Sizing text to its box: the largest font at which a banner's text or a
 // schedule day's text still fits, refitted when their boxes change size.
+// @ts-check
 
 // Where fitText looks for the text and how much of the box's height the font
 // may take: banners fill their box; schedule days leave room for a second line.

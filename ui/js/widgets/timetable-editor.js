@@ -1,9 +1,9 @@
-// @ts-check
 // The timetable editor: the dialog for a timetable's name, its period names
 // and the week's grid of subjects, moved through with the arrow keys, and
 // copied to other timetables. Every field is stored as soon as it is left,
 // so closing the board loses nothing but the field that still has the focus
 // (which the close paths commit themselves).
+// @ts-check
 
 import { setMembersOfWidgets, setWidgetMembers } from '../board-changes.js';
 import { $ } from '../dom.js';

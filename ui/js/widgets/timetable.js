@@ -1,6 +1,6 @@
-// @ts-check
 // Pupils' timetables: the card that shows the subjects of the selected day.
 // Its editor is timetable-editor.js.
+// @ts-check
 
 import { widgetElementOf } from '../dom.js';
 import { CARD_COLORS, DAYS, DEFAULT_PERIODS, PERIOD_COUNT, selectedDate, state } from '../state.js';

@@ -1,6 +1,6 @@
-// @ts-check
 // The week schedule: the school days of the selected date's week, one
 // editable line per day, each with its own text size and colour.
+// @ts-check
 
 import { setDayStyle, setDayText } from '../board-changes.js';
 import { weekdayDates, ymd } from '../dates.js';

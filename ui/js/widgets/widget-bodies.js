@@ -1,7 +1,7 @@
-// @ts-check
 // Widget bodies: the markup inside each widget element of the grid, by type.
 // Bodies are markup text built from the widget records; every piece of user
 // text passes through escapeHtml on its way in.
+// @ts-check
 
 import { hasOwn } from '../values.js';
 import { textWidgetHtml } from './banner.js';
