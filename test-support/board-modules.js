@@ -13,6 +13,7 @@ const vm = require('node:vm');
 const { register } = require('node:module');
 const { pathToFileURL } = require('node:url');
 const { SETTERS, UI_ROOT, boardModuleFiles, exposeBoard } = require('./board-globals');
+const { importGraph } = require('../tools/check_import_cycles');
 
 register('./module-hooks.mjs', pathToFileURL(__filename));
 
@@ -36,10 +37,27 @@ function restoreGlobals() {
 let boards = 0;
 let current = null;
 
-// `globals`: members of the global object (which is also `window`) while the
-// board runs. `standIns`: { 'default-state.js': 'export const …' }, source
-// texts that this board imports instead of those files of ui/.
-async function loadBoard({ globals = {}, standIns = {} } = {}) {
+// `files` and every module they import, as paths relative to ui/.
+let graph = null;
+function withImports(files) {
+  if (!graph) graph = importGraph(UI_ROOT).graph;
+  const needed = new Set();
+  const visit = (file) => {
+    if (needed.has(file)) return;
+    needed.add(file);
+    for (const target of graph.get(file) || []) visit(target);
+  };
+  files.forEach(visit);
+  return boardModuleFiles().filter((file) => needed.has(file));
+}
+
+// `modules`: the modules a test needs, as paths relative to ui/ (their
+// imports come along); all of them when left out. Each costs its load, and
+// some tests make a board each. `globals`: members of the global object
+// (which is also `window`) while the board runs. `standIns`:
+// { 'default-state.js': 'export const …' }, source texts that this board
+// imports instead of those files of ui/.
+async function loadBoard({ modules, globals = {}, standIns = {} } = {}) {
   boards += 1;
   const query = new URLSearchParams({ board: String(boards), with: JSON.stringify(standIns) });
   const board = { window: globalThis, modules: {} };
@@ -52,9 +70,9 @@ async function loadBoard({ globals = {}, standIns = {} } = {}) {
     exposeBoard(globalThis, Object.values(board.modules), SETTERS);
   };
   activate();
-  for (const file of boardModuleFiles()) {
-    board.modules[file] = await import(pathToFileURL(path.join(UI_ROOT, file)).href + '?' + query);
-  }
+  const files = modules ? withImports(modules) : boardModuleFiles();
+  const namespaces = await Promise.all(files.map((file) => import(pathToFileURL(path.join(UI_ROOT, file)).href + '?' + query)));
+  files.forEach((file, i) => { board.modules[file] = namespaces[i]; });
   exposeBoard(globalThis, Object.values(board.modules), SETTERS);
   // Runs `code` as a script of the page would, with the exports by name;
   // a board used after another one takes the global object back first.

@@ -13,7 +13,11 @@ function boardOf(url) {
 }
 
 export async function resolve(specifier, context, nextResolve) {
-  const resolved = await nextResolve(specifier, context);
+  // The board's modules name each other by relative paths with their
+  // extension: nothing to look up.
+  const resolved = specifier.startsWith('.') && boardOf(context.parentURL)
+    ? { url: new URL(specifier, context.parentURL).href }
+    : await nextResolve(specifier, context);
   if (!resolved.url.startsWith(UI_ROOT)) return resolved;
   // The board's first imports carry the query themselves; what they import
   // takes it from them.
@@ -27,7 +31,7 @@ export async function resolve(specifier, context, nextResolve) {
     return { url: 'data:text/javascript,' + encodeURIComponent(source), format: 'module', shortCircuit: true };
   }
   url.search = '?' + board.toString();
-  return { ...resolved, url: url.href, format: 'module' };
+  return { url: url.href, format: 'module', shortCircuit: true };
 }
 
 export async function load(url, context, nextLoad) {

@@ -33,6 +33,7 @@ function createStorage(entries = {}) {
 async function loadMeal({ storage = createStorage(), fetch } = {}) {
   const errors = [];
   const board = await loadBoard({
+    modules: ['js/widgets/meal.js'],
     standIns: { 'kaac-catalog.js': KAAC_STUB },
     globals: {
       localStorage: storage,

@@ -75,7 +75,7 @@ async function createBoard({ storage = createStorage(), settings, backup, seed, 
   const standIns = {
     'default-state.js': `export const DEFAULT_STATE = ${seed === undefined ? 'undefined' : JSON.stringify(seed)};`,
   };
-  const board = await loadBoard({ standIns, globals: {
+  const board = await loadBoard({ modules: ['js/backup.js'], standIns, globals: {
     localStorage: storage,
     console: { log() {}, warn: (...args) => seen.logs.push(args), error: (...args) => seen.logs.push(args) },
     alert: (message) => seen.alerts.push(message),

@@ -8,7 +8,6 @@
  * @param {string} type  the tile's widget type (draw, timer, weblink)
  * @param {string} widgetId
  */
-// eslint-disable-next-line no-unused-vars
 export function openIconTool(type, widgetId) {}
 
 /**
@@ -16,5 +15,4 @@ export function openIconTool(type, widgetId) {}
  * with the tool launcher.
  * @param {string} widgetId
  */
-// eslint-disable-next-line no-unused-vars
 export function openWeblinkModal(widgetId) {}
