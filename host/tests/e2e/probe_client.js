@@ -118,14 +118,14 @@ class Probe {
         return false;
       }
     }, label + ' to load');
+    // The board's exports by name, for the tests' scripts.
+    if (label === 'main') await this.eval(boardGlobalsInstaller());
   }
 
   // Waits until the board document has booted and laid out its widgets.
   async booted() {
     await this.ready();
     await waitFor(() => this.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
-    // The board's exports by name, for the tests' scripts.
-    await this.eval(boardGlobalsInstaller());
   }
 
   async stop() {
