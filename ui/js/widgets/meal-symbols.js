@@ -7,7 +7,7 @@ import { state } from '../state.js';
 import { hasOwn, isObject } from '../values.js';
 import { cleanDishName } from './dish-names.js';
 
-// Relative to KAAC_BASE, the symbol server's address (from the catalogue script).
+// Relative to KAAC_BASE, the symbol server's address (kaac-catalog.js).
 const KAAC_SYMBOL_PATHS = {
   rice_white: 'n2_eum_sig_/n1_zcorez_/bab_001_.png',
   rice_grain: 'n2_eum_sig_/n3_bab_ban_can_/jab_gog_bab_.png',

@@ -15,8 +15,7 @@ import { selectedDate, state } from '../state.js';
 import { parseDishes } from './dish-names.js';
 import { getDishKaacSymbol } from './meal-symbols.js';
 
-// First of all: the grid reads it on every rebuild, and a binding that a
-// failing line below left uninitialised would break the whole board.
+// The dishes the tray shows; the grid draws them again on every rebuild.
 export let lastDishes = [];
 
 const MEAL_CACHE_PREFIX = 'meal:';

@@ -25,8 +25,8 @@ const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 // form element answers its controls' names as properties: <input
 // name="childNodes"> makes form.childNodes that input. So every read and
 // change goes through the prototypes' own getters and methods, which no
-// element can shadow. Looked up on first use: the page has them, a script
-// loaded without a DOM does not need them.
+// element can shadow. Looked up on first use: the page has them, and the
+// module loaded without a DOM (under Node) does not need them.
 let memoDom = null;
 
 function memoDomAccess() {
