@@ -22,7 +22,7 @@ NODE_PACKAGES := nodejs npm
 # when given, is put in front of it (staged installs).
 PREFIX      ?= /usr/local
 
-.PHONY: all deps apt-deps node-deps build test run install package bench screenshots clean
+.PHONY: all deps apt-deps node-deps build test typecheck run install package bench screenshots clean
 
 all: build
 
@@ -52,6 +52,11 @@ build: deps
 # manager under Xvfb, which has been seen to stop answering now and then.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 --repeat until-pass:2
+
+# The board's scripts checked by TypeScript's compiler in JavaScript mode
+# (tsconfig.json); make test runs it too, with the import-cycle check.
+typecheck: node-deps
+	node node_modules/typescript/bin/tsc --noEmit -p tsconfig.json
 
 run: build
 	./$(BUILD_DIR)/bin/dasompan

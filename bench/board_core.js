@@ -4,7 +4,7 @@
 // of the default layout, measured in the page in interleaved rounds.
 'use strict';
 
-const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
+const { openBoard, FakeHost } = require('../test-support/browser-board');
 const { median, quantile, fixed, pad } = require('./lib/common');
 
 // 5 MB: near the most local storage takes (it counts two bytes per character).

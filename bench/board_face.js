@@ -4,7 +4,7 @@
 // banners (it runs on every window resize and after every rebuild).
 'use strict';
 
-const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
+const { openBoard, FakeHost } = require('../test-support/browser-board');
 const { median, quantile, fixed } = require('./lib/common');
 
 const FRAME_MS = 1000 / 60;

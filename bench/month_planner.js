@@ -5,7 +5,8 @@
 // the time of one keystroke goes.
 'use strict';
 
-const { openBoard } = require('../ui/tests/browser/harness');
+const { openBoard } = require('../test-support/browser-board');
+const { pageApiScript, playRelay } = require('../test-support/fake-host');
 const { median, quantile, fixed, pad } = require('./lib/common');
 
 // 5 MB: near the most local storage takes (it counts two bytes per character).
@@ -13,36 +14,23 @@ const DOCUMENT_BYTES = 5 * 1000 * 1000;
 const FRAME_MS = 1000 / 60;
 const PLANNER_DAY = '20260819';
 
-// The host as the board sees it, inside the page: it answers at once and
-// notes when each document was handed over. The real host's own cost of a
-// save (its bridge and the file write) is measured in section 1.
-const STAND_IN_HOST = `(() => {
-  window.__handedOver = [];
-  const noop = () => Promise.resolve(null);
-  const current = {
-    minimize: noop, toggleMaximize: noop, close: noop, show: noop, setFocus: noop,
-    isMaximized: () => Promise.resolve(false),
-    outerPosition: () => Promise.resolve({ x: 0, y: 0 }),
-    outerSize: () => Promise.resolve({ width: 1600, height: 950 }),
-    scaleFactor: () => Promise.resolve(1),
-    onResized: () => Promise.resolve(() => {}),
-  };
-  const shell = {
-    invoke(command, args) {
-      if (command === 'settings_save') {
-        window.__handedOver.push({ at: performance.now(), content: args.content });
-        if (window.__handedOver.length > 4) window.__handedOver.shift();
-        return Promise.resolve(null);
-      }
-      if (command === 'settings_load') return Promise.resolve('');
-      return Promise.reject(new Error('not available in the benchmark'));
-    },
-    currentWindow: current,
-    windows: { create: noop, lookup: () => Promise.resolve(null) },
-    events: { emit: noop, emitTo: noop, listen: () => Promise.resolve(() => {}), unlisten: () => {} },
-  };
-  Object.defineProperty(window, 'dasompanShell', { value: shell });
-})();`;
+// The host as the board sees it, inside the page: the host's own page API,
+// and in place of the host's relay an answer in the page that comes at once
+// and notes when each document was handed over. The real host's own cost of
+// a save (its relay and the file write) is measured in section 1.
+const STAND_IN_HOST = `window.__handedOver = [];
+(${playRelay})(document, (op, args) => {
+  if (op === 'window.is_maximized') return false;
+  if (op !== 'command') return null;
+  if (args.command === 'settings_save') {
+    window.__handedOver.push({ at: performance.now(), content: args.args.content });
+    if (window.__handedOver.length > 4) window.__handedOver.shift();
+    return null;
+  }
+  if (args.command === 'settings_load') return '';
+  throw new Error('not available in the benchmark');
+});
+${pageApiScript('main')}`;
 
 // Runs in the page: a board with a calendar, the schedule and four memos
 // whose pictures make the document `bytes` long; then the planner open at
@@ -186,7 +174,7 @@ async function run({ keys = 40, partRounds = 20, log = console.log } = {}) {
     log(line('documentText(state): escapes, long strings kept', parts.oneByte));
     log(line('localStorage.setItem of that text (one byte a char)', parts.oneByteStorage));
     log(`  storing the one-byte text: ${fixed(median(parts.oneByteStorage) / median(parts.storage), 2)}× the cost of the plain JSON text`);
-    log(line('handing the text to the host stand-in', parts.handOver));
+    log(line('handing the text to the host (page API, stand-in relay)', parts.handOver));
     log(line('saveState (the three above in one call)', parts.saveState));
     log(line('updateScheduleWidgets (redraw + refit of 5 days)', parts.schedule));
     return { savedMedian, stringifyMedian, frames: savedMedian / FRAME_MS };

@@ -11,7 +11,6 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
 
 const repo = path.resolve(__dirname, '..');
 const buildDir = path.resolve(repo, process.argv[2] || 'build');
@@ -24,6 +23,7 @@ const binaries = {
 process.env.DASOMPAN_PROBE = binaries.probe;
 process.env.DASOMPAN_BIN = binaries.host;
 const { Probe } = require('../host/tests/e2e/probe_client');
+const { serveBoard } = require('../test-support/browser-board');
 
 const sizes = require('./sizes');
 const savePath = require('./save_path');
@@ -32,6 +32,16 @@ const boardCore = require('./board_core');
 const boardFace = require('./board_face');
 const idle = require('./idle');
 const monthPlanner = require('./month_planner');
+
+// Runs `body` with the address of the board served from loopback.
+async function inBrowser(body) {
+  const served = await serveBoard();
+  try {
+    return await body(served.url);
+  } finally {
+    await served.release();
+  }
+}
 
 function rounds(name, fallback) {
   const value = Number(process.env[name]);
@@ -65,8 +75,7 @@ async function main() {
 
   await section('2. Start-up and footprint: the host vs Debian Chromium (app mode) on ui/index.html', () => {
     const { chromium } = require('playwright-core');
-    const pageUrl = pathToFileURL(path.join(repo, 'ui', 'index.html')).href;
-    return startup.run({ Probe, chromium, pageUrl, rounds: rounds('BENCH_STARTUP_ROUNDS', 5) });
+    return inBrowser((pageUrl) => startup.run({ Probe, chromium, pageUrl, rounds: rounds('BENCH_STARTUP_ROUNDS', 5) }));
   });
 
   await section('3. Executable size with the assets embedded', () =>
@@ -75,7 +84,7 @@ async function main() {
   await section('4. Board core in headless Chromium: saveState and buildGrid', () => boardCore.run());
 
   await section('5. Idle: the board open for a minute, host and Chromium side by side', () =>
-    idle.run({ Probe, pageUrl: pathToFileURL(path.join(repo, 'ui', 'index.html')).href }));
+    inBrowser((pageUrl) => idle.run({ Probe, pageUrl })));
 
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 

@@ -14,7 +14,7 @@ const buildDir = path.resolve(repo, process.argv[2] || 'build');
 const outDir = path.join(buildDir, 'screenshots');
 process.env.DASOMPAN_PROBE = path.join(buildDir, 'tests', 'dasompan_probe');
 process.env.DASOMPAN_BIN = path.join(buildDir, 'bin', 'dasompan');
-const { openBoard, FakeHost } = require('../ui/tests/browser/harness');
+const { openBoard, FakeHost } = require('../test-support/browser-board');
 const { Probe, makeHome, waitFor } = require('../host/tests/e2e/probe_client');
 
 // Every widget type once, laid out the way a teacher might.

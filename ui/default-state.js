@@ -8,9 +8,11 @@
 //
 // The lunch picture of the "맛있게 드세요" memo is drawn and written here by
 //   node tools/seed/draw_memo_picture.js
-'use strict';
+// @ts-check
 
-const DEFAULT_STATE = {
+import { KAAC_BASE } from './kaac-catalog.js';
+
+export const DEFAULT_STATE = {
   "school": {
     "atptCode": "D10",
     "schulCode": "7271066",

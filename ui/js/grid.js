@@ -3,6 +3,18 @@
 // widgets with the pointer. The widget stays put during a drag; a ghost
 // previews the target (green when free, red when taken) and the record only
 // changes when a valid target is released.
+// @ts-check
+
+import { setWidgetMembers } from './board-changes.js';
+import { $, widgetElementOf } from './dom.js';
+import { GRID_COLS, GRID_ROWS, WIDGET_SPECS, overlaps, selectedDate, state } from './state.js';
+import { clampInt, escapeHtml } from './values.js';
+import { renderMiniCalendar } from './widgets/calendar.js';
+import { updateClock } from './widgets/clocks.js';
+import { fetchMealForDate, hasFetchedMeal, lastDishes, renderTray } from './widgets/meal.js';
+import { fitAllTextWidgets, fitText, observeTextWidgets } from './widgets/text-fit.js';
+import { fitAllScheduleDetails } from './widgets/week-schedule.js';
+import { widgetBodyHtml } from './widgets/widget-bodies.js';
 
 const DRAG_THRESHOLD_PX = 4;
 // How long after a finished drag the click that the release produces is ignored.
@@ -12,10 +24,10 @@ const NO_OWN_DELETE = ['clock', 'analogclock', 'calendar', 'meal'];
 const HANDLE_DIRS = ['n', 's', 'w', 'e', 'nw', 'ne', 'sw', 'se'];
 
 let drag = null;
-let wasJustDragged = false;
+export let wasJustDragged = false;
 let justDraggedTimer = null;
 
-function isPlaceable(widgets, rect, ignoreId) {
+export function isPlaceable(widgets, rect, ignoreId) {
   if (rect.x < 0 || rect.y < 0) return false;
   if (rect.x + rect.w > GRID_COLS || rect.y + rect.h > GRID_ROWS) return false;
   const spec = Object.prototype.hasOwnProperty.call(WIDGET_SPECS, rect.type) ? WIDGET_SPECS[rect.type] : null;
@@ -27,7 +39,7 @@ function gridArea(w) {
   return [w.y + 1, w.x + 1, w.y + w.h + 1, w.x + w.w + 1].join(' / ');
 }
 
-function buildUnderlay() {
+export function buildUnderlay() {
   const underlay = $('grid-underlay');
   if (!underlay) return;
   underlay.textContent = '';
@@ -60,18 +72,17 @@ function widgetElement(w, colorIdx) {
   return el;
 }
 
-// Calls a refresh that a widget script provides; a widget script that fails
-// must not leave the rest of the board unrendered.
-function refreshPart(name, ...args) {
-  if (typeof window[name] !== 'function') return;
+// Runs one widget kind's refresh; a refresh that fails must not leave the
+// rest of the board unrendered.
+function refreshPart(name, refresh) {
   try {
-    window[name](...args);
+    refresh();
   } catch (error) {
     console.error('위젯 갱신 실패 (' + name + '):', error);
   }
 }
 
-function buildGrid() {
+export function buildGrid() {
   const canvas = $('grid-canvas');
   if (!canvas) return;
   canvas.textContent = '';
@@ -83,35 +94,29 @@ function buildGrid() {
   }
   canvas.appendChild(elements);
 
-  refreshPart('observeTextWidgets');
-  refreshPart('fitAllTextWidgets');
-  refreshPart('fitAllScheduleDetails');
-  refreshPart('renderMiniCalendar');
-  refreshPart('updateClock');
-  if (typeof hasFetchedMeal === 'function' && hasFetchedMeal()) {
-    refreshPart('renderTray', lastDishes);
+  refreshPart('observeTextWidgets', observeTextWidgets);
+  refreshPart('fitAllTextWidgets', fitAllTextWidgets);
+  refreshPart('fitAllScheduleDetails', fitAllScheduleDetails);
+  refreshPart('renderMiniCalendar', renderMiniCalendar);
+  refreshPart('updateClock', updateClock);
+  if (hasFetchedMeal()) {
+    refreshPart('renderTray', () => renderTray(lastDishes));
   } else {
-    refreshPart('fetchMealForDate', selectedDate);
+    refreshPart('fetchMealForDate', () => fetchMealForDate(selectedDate));
   }
-}
-
-function widgetElementOf(id) {
-  const canvas = $('grid-canvas');
-  if (!canvas) return null;
-  return [...canvas.children].find((el) => el.dataset.id === id) || null;
 }
 
 function applyRect(w) {
   const el = widgetElementOf(w.id);
   if (!el) return;
   el.style.gridArea = gridArea(w);
-  if (w.type === 'text' && typeof fitText === 'function') {
+  if (w.type === 'text') {
     const box = el.querySelector('.w-textbox');
     if (box) fitText(box);
   }
 }
 
-function cellSize() {
+export function cellSize() {
   const canvas = $('grid-canvas');
   const box = canvas.getBoundingClientRect();
   const style = getComputedStyle(canvas);
@@ -248,9 +253,8 @@ function onPointerUp() {
     justDraggedTimer = setTimeout(() => { wasJustDragged = false; }, JUST_DRAGGED_MS);
     if (finished.valid) {
       const { x, y, w, h } = finished.target;
-      Object.assign(finished.widget, { x, y, w, h });
+      setWidgetMembers(finished.widget.id, { x, y, w, h });
       applyRect(finished.widget);
-      saveState();
     }
     finished.el.classList.remove('is-dragging');
     hideGhost();
@@ -258,173 +262,13 @@ function onPointerUp() {
   document.body.classList.remove('is-dragging-grid');
 }
 
-// ---------------------------------------------------------------------------
-// Adding and removing widgets: the right-click menu that adds a widget at the
-// cell under the pointer, and the question asked before a widget goes away
-// for good.
-
-// The menu never touches the window's edges, so its shadow stays visible.
-const CONTEXT_MENU_MARGIN_PX = 10;
-// Enough of a banner's text to recognise it in the question.
-const BANNER_NAME_CHARS = 10;
-const SINGLETON_TOAST_SUFFIX = ' 위젯은 하나만 둘 수 있습니다';
-const BOARD_FULL_TOAST = '빈 자리가 부족합니다. 위젯을 줄이거나 옮긴 뒤 추가해라';
-// Written the same way after every name: the right particle depends on the
-// name's last sound, which the board cannot know for a teacher's own text.
-const DELETE_QUESTION_SUFFIX = '을(를) 삭제하시겠습니까?';
-// Right-clicks on these keep the web view's own menu (cut, copy, paste).
-const OWN_MENU_TARGETS = 'button, input, select, textarea';
-
-let contextMenuCell = null;
-let confirmAction = null;
-
-function bindContextMenu() {
-  const board = document.querySelector('.chalkboard-bg');
-  if (board) board.addEventListener('contextmenu', onBoardContextMenu);
-  const menu = $('context-menu');
-  if (!menu) return;
-  menu.addEventListener('click', onContextMenuClick);
-  // The web view's own menu would open on top of ours.
-  menu.addEventListener('contextmenu', (e) => e.preventDefault());
-}
-
-function onBoardContextMenu(e) {
-  const t = e.target;
-  if (t.isContentEditable || (t.closest && t.closest(OWN_MENU_TARGETS))) return;
-  e.preventDefault();
-  openContextMenu(e.clientX, e.clientY, cellAtPoint(e.clientX, e.clientY));
-}
-
-// A point in a gap belongs to the cell before it; points beside the grid
-// belong to the nearest border cell.
-function cellAtPoint(clientX, clientY) {
-  const box = $('grid-canvas').getBoundingClientRect();
-  const cell = cellSize();
-  return {
-    x: clampInt(Math.floor((clientX - box.left) / (cell.w + cell.gap)), 0, GRID_COLS - 1, 0),
-    y: clampInt(Math.floor((clientY - box.top) / (cell.h + cell.gap)), 0, GRID_ROWS - 1, 0),
-  };
-}
-
-function openContextMenu(clientX, clientY, cell) {
-  const menu = $('context-menu');
-  if (!menu) return;
-  contextMenuCell = cell;
-  // Measured at the window's corner, where nothing narrows it.
-  menu.style.left = '0px';
-  menu.style.top = '0px';
-  menu.classList.add('is-open');
-  menu.scrollTop = 0;
-  const m = CONTEXT_MENU_MARGIN_PX;
-  const left = Math.max(m, Math.min(clientX, window.innerWidth - menu.offsetWidth - m));
-  const top = Math.max(m, Math.min(clientY, window.innerHeight - menu.offsetHeight - m));
-  menu.style.left = left + 'px';
-  menu.style.top = top + 'px';
-}
-
-function closeContextMenu() {
-  const menu = $('context-menu');
-  if (menu) menu.classList.remove('is-open');
-  contextMenuCell = null;
-}
-
-function onContextMenuClick(e) {
-  const item = e.target.closest('[data-fast-add]');
-  if (!item) return;
-  const cell = contextMenuCell;
-  try {
-    addFastWidget(item.dataset.fastAdd, cell);
-  } finally {
-    closeContextMenu();
-  }
-}
-
-function addFastWidget(type, cell) {
-  if (!hasOwn(WIDGET_SPECS, type)) return;
-  const spec = WIDGET_SPECS[type];
-  if (spec.singleton && state.widgets.some((w) => w.type === type)) {
-    showToast(spec.label + SINGLETON_TOAST_SUFFIX);
-    return;
-  }
-  const place = placeForNewWidget(type, cell);
-  if (!place) {
-    showToast(BOARD_FULL_TOAST);
-    return;
-  }
-  state.widgets.push(withTypeData({ id: newId(), type, x: place.x, y: place.y, w: place.w, h: place.h }));
-  saveState();
-  buildGrid();
-}
-
-// The clicked cell is only ever the top left corner: a widget that does not
-// fit there is placed elsewhere, never shifted, so it never lands on top of
-// what the teacher clicked beside.
-function placeForNewWidget(type, cell) {
-  const spec = WIDGET_SPECS[type];
-  const sizes = [{ w: spec.defW, h: spec.defH }, { w: spec.minW, h: spec.minH }];
-  if (cell) {
-    for (const { w, h } of sizes) {
-      if (isPlaceable(state.widgets, { x: cell.x, y: cell.y, w, h, type })) return { x: cell.x, y: cell.y, w, h };
-    }
-  }
-  for (const { w, h } of sizes) {
-    const spot = findFreeSpot(state.widgets, w, h);
-    if (spot) return { x: spot.x, y: spot.y, w, h };
-  }
-  return null;
-}
-
-function hasText(value) {
-  return typeof value === 'string' && value !== '';
-}
-
-// By code points, so that an emoji is never cut in half.
-function firstChars(text, count) {
-  return Array.from(text).slice(0, count).join('');
-}
-
-function widgetNameForQuestion(w) {
-  if (w.type === 'timetable' && hasText(w.name)) return `'${w.name}' 시간표`;
-  if (w.type === 'memo' && hasText(w.title)) return `'${w.title}' 메모`;
-  if (w.type === 'text' && hasText(w.text)) return `'${firstChars(w.text, BANNER_NAME_CHARS)}'`;
-  return hasOwn(WIDGET_SPECS, w.type) ? WIDGET_SPECS[w.type].label : '위젯';
-}
-
-function requestDeleteWidget(id) {
-  const widget = state.widgets.find((w) => w.id === id);
-  if (!widget) return;
-  showConfirmModal(widgetNameForQuestion(widget) + DELETE_QUESTION_SUFFIX, () => deleteWidget(id));
-}
-
-function deleteWidget(id) {
-  state.widgets = state.widgets.filter((w) => w.id !== id);
-  saveState();
-  buildGrid();
-}
-
-function showConfirmModal(message, onOk) {
-  const modal = $('confirm-modal');
-  if (!modal) return;
-  $('confirm-modal-message').textContent = String(message);
-  confirmAction = typeof onOk === 'function' ? onOk : null;
-  modal.classList.add('is-open');
-  // Enter on the focused button then keeps the widget; deleting takes a
-  // deliberate press on "삭제".
-  const cancel = $('confirm-modal-cancel');
-  if (cancel) cancel.focus();
-}
-
-function closeConfirmModal() {
-  const modal = $('confirm-modal');
-  if (modal) modal.classList.remove('is-open');
-  confirmAction = null;
-}
-
-function runConfirmAction() {
-  const action = confirmAction;
-  try {
-    if (action) action();
-  } finally {
-    closeConfirmModal();
-  }
+export function bindGridDrag(canvas) {
+  canvas.addEventListener('pointerdown', onPointerDown);
+  canvas.addEventListener('pointermove', onPointerMove);
+  canvas.addEventListener('pointerup', onPointerUp);
+  canvas.addEventListener('pointercancel', onPointerUp);
+  // A press that leaves the canvas before the drag starts is not captured;
+  // its release elsewhere must still end it.
+  window.addEventListener('pointerup', onPointerUp);
+  window.addEventListener('pointercancel', onPointerUp);
 }

@@ -2,7 +2,8 @@
 
 const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
-const { createFakeClock, createFakeShell, loadScript, plain, settle } = require('./fake-host.js');
+const { plain, settle } = require('../../test-support/board-modules');
+const { createFakeClock, createFakeShell, loadBridge } = require('./helpers/fake-shell');
 
 const CORK = { bg: '#e6d5b8', frame: '#6d4c41', accent: '#6d4c41', accentFg: '#fff' };
 
@@ -11,7 +12,7 @@ function boardWithShell(shellOptions) {
   const clock = createFakeClock();
   const errors = [];
   const console = { log() {}, warn() {}, error: (...args) => errors.push(args) };
-  const window = loadScript('js/bridge.js', { shell: fake.shell, clock, console });
+  const window = loadBridge({ shell: fake, clock, console });
   return { fake, clock, window, errors };
 }
 
@@ -33,7 +34,7 @@ const positionsOf = (fake) => fake.callsOf('create').map(({ args }) => [args.x, 
 
 describe('bridge set-up', () => {
   test('an ordinary browser gets none of the host objects', () => {
-    const window = loadScript('js/bridge.js');
+    const window = loadBridge();
     for (const name of ['win', 'tool', 'settings', 'backup']) assert.equal(window[name], undefined, name);
   });
 

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
+const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const PROBE = process.env.DASOMPAN_PROBE || path.resolve(__dirname, '../../../build/tests/dasompan_probe');
 const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../../../build/bin/dasompan');
@@ -118,6 +119,8 @@ class Probe {
         return false;
       }
     }, label + ' to load');
+    // The board's exports by name, for the tests' scripts.
+    if (label === 'main') await this.eval(boardGlobalsInstaller());
   }
 
   // Waits until the board document has booted and laid out its widgets.

@@ -16,9 +16,14 @@ const withBoard = withBootedBoard;
 // hold of it and of the host's answer, so that the test can wait for both.
 const TRACK_EXPORT = `
   const save = window.backup.save;
-  window.backup.save = (...args) => save(...args).then((answer) => { window.__backupAnswer = answer; return answer; });
-  const run = exportSettings;
-  window.exportSettings = () => (window.__export = run());
+  window.__export = new Promise((done) => {
+    window.backup.save = (...args) => save(...args).then((answer) => {
+      window.__backupAnswer = answer;
+      // The export has told its outcome once what the answer starts is done.
+      setTimeout(done);
+      return answer;
+    });
+  });
   document.getElementById('app-toast').textContent = '';
   return 1`;
 

@@ -1,24 +1,19 @@
-'use strict';
-
 // The meal tray's logic under Node: how dish names are cleaned and split, how
 // the service's answer becomes the day's dishes and the cache, how the cache
 // is trimmed, and which picture symbol a dish gets.
 
-const { test, describe } = require('node:test');
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { loadScripts, plain, settle } = require('./helpers/load-script.js');
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { loadBoard, plain, settle } from '../../test-support/board-modules.js';
 
-const NEIS_DATA = path.join(__dirname, 'fixtures', 'neis');
+const NEIS_DATA = path.join(import.meta.dirname, 'fixtures', 'neis');
 const readNeis = (name) => JSON.parse(fs.readFileSync(path.join(NEIS_DATA, name), 'utf8'));
 const LUNCH_WEEK = readNeis('meal_D10_7271066_20251013-17_lunch.json');
 const NEIS_ANSWERS = readNeis('errors_and_codes.json');
 
-const KAAC_STUB = {
-  name: 'kaac-catalog (test)',
-  source: "const KAAC_BASE = 'http://kaac.test/Symbol/Symbol/';\nconst KAAC_CATALOG = [];",
-};
+const KAAC_STUB = "export const KAAC_BASE = 'http://kaac.test/Symbol/Symbol/';\nexport const KAAC_CATALOG = [];";
 
 // Local storage with the members the cache walks through.
 function createStorage(entries = {}) {
@@ -35,18 +30,22 @@ function createStorage(entries = {}) {
 
 // The board scripts the meal logic needs, without a page: no tray element,
 // so drawing only remembers the dishes in lastDishes.
-function loadMeal({ storage = createStorage(), fetch } = {}) {
+async function loadMeal({ storage = createStorage(), fetch } = {}) {
   const errors = [];
-  const board = loadScripts(['js/state.js', KAAC_STUB, 'js/widgets/meal.js', 'js/widgets/calendar.js'], {
-    localStorage: storage,
-    document: { getElementById: () => null },
-    console: { error: (...args) => errors.push(args), log() {}, warn() {} },
-    fetch,
+  const board = await loadBoard({
+    modules: ['js/widgets/meal.js'],
+    standIns: { 'kaac-catalog.js': KAAC_STUB },
+    globals: {
+      localStorage: storage,
+      document: { getElementById: () => null },
+      console: { error: (...args) => errors.push(args), log() {}, warn() {} },
+      fetch,
+    },
   });
   return { ...board, storage, errors };
 }
 
-const { run } = loadMeal();
+const { run } = await loadMeal();
 
 describe('cleanDishName', () => {
   const cases = [
@@ -231,7 +230,7 @@ describe('the answer of the meal service', () => {
         requests.push(url);
         return Promise.resolve({ json: () => Promise.resolve(answer) });
       };
-      const meal = loadMeal({ fetch });
+      const meal = await loadMeal({ fetch });
       meal.run(`state.school = ${JSON.stringify(SCHOOL)}; selectedDate = new Date(2025, 9, 13)`);
       await meal.run('fetchMealForDate(selectedDate)');
       await settle();
@@ -261,9 +260,9 @@ describe('pruneMealCache', () => {
     { name: 'two schools of 26 days: 22 days of the first go', keys: [...days('7271066', 26), ...days('7010083', 26)], removed: 22 },
   ];
   for (const { name, keys, removed } of cases) {
-    test(name, () => {
+    test(name, async () => {
       const storage = createStorage({ ...OTHER, ...entries(keys) });
-      loadMeal({ storage }).run('pruneMealCache()');
+      (await loadMeal({ storage })).run('pruneMealCache()');
       const sorted = [...keys].sort();
       const left = storage.keys().filter((key) => key.startsWith('meal:'));
       assert.deepEqual(left, sorted.slice(removed));

@@ -1,8 +1,6 @@
-'use strict';
-
-const { test, describe } = require('node:test');
-const assert = require('node:assert/strict');
-const { loadScripts, plain, settle } = require('./helpers/load-script.js');
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadBoard, plain, settle } from '../../test-support/board-modules.js';
 
 // ---------------------------------------------------------------------------
 // Fakes
@@ -67,22 +65,28 @@ function createSettings({ file = '', loadError = null, saveError = null, hold = 
   return settings;
 }
 
-// Loads state.js into a fresh page. Records what the teacher would see
-// (alerts, toasts), what the console gets, and which board functions of the
-// later scripts were called.
-function createBoard({ storage = createStorage(), settings, backup, seed, globals = {} } = {}) {
+// Loads the board's modules into a fresh page. Records what the teacher
+// would see (alerts, toasts), what the console gets, and which parts of the
+// screen the stores called (`screen` replaces or takes away some of them).
+async function createBoard({ storage = createStorage(), settings, backup, seed, globals = {}, screen = {} } = {}) {
   const seen = { logs: [], alerts: [], toasts: [], calls: [], warnings: [] };
   const timers = [];
   const record = (name) => (...args) => seen.calls.push([name, ...args]);
-  const scripts = [];
-  if (seed !== undefined) {
-    scripts.push({ source: `const DEFAULT_STATE = ${JSON.stringify(seed)};`, name: 'default-state.js' });
-  }
-  scripts.push('js/state.js');
-  const board = loadScripts(scripts, {
+  const standIns = {
+    'default-state.js': `export const DEFAULT_STATE = ${seed === undefined ? 'undefined' : JSON.stringify(seed)};`,
+  };
+  const board = await loadBoard({ modules: ['js/backup.js'], standIns, globals: {
     localStorage: storage,
     console: { log() {}, warn: (...args) => seen.logs.push(args), error: (...args) => seen.logs.push(args) },
     alert: (message) => seen.alerts.push(message),
+    // Timers run only when the test says so.
+    setTimeout: (callback) => timers.push(callback),
+    clearTimeout: () => {},
+    settings,
+    backup,
+    ...globals,
+  } });
+  const parts = {
     showToast: (message) => seen.toasts.push(message),
     applyColors: record('applyColors'),
     buildUnderlay: record('buildUnderlay'),
@@ -90,13 +94,9 @@ function createBoard({ storage = createStorage(), settings, backup, seed, global
     fetchMealForDate: record('fetchMealForDate'),
     closeSettings: record('closeSettings'),
     setSaveWarning: (kind) => seen.warnings.push(kind),
-    // Timers run only when the test says so.
-    setTimeout: (callback) => timers.push(callback),
-    clearTimeout: () => {},
-    settings,
-    backup,
-    ...globals,
-  });
+    ...screen,
+  };
+  board.run('connectStoreScreen')(Object.fromEntries(Object.entries(parts).filter(([, part]) => part !== undefined)));
   const runTimers = () => timers.splice(0).forEach((callback) => callback());
   return { ...board, ...seen, storage, settings, runTimers, state: () => board.run('state') };
 }
@@ -115,7 +115,7 @@ const logged = (board, message) => board.logs.find((args) => args[0] === message
 // Normalisation
 
 // The symbol server's address comes from the catalogue script, as in the page.
-const normalizer = loadScripts(['kaac-catalog.js', 'js/state.js']);
+const normalizer = await loadBoard();
 const KAAC_BASE = normalizer.run('KAAC_BASE');
 const KIMCHI_SYMBOL = KAAC_BASE + 'n2_eum_sig_/n2_eum_ryo_/gim_ci_.png';
 const normalize = (raw) => plain(normalizer.run('normalizeState')(raw));
@@ -784,8 +784,8 @@ describe('escapeHtml', () => {
 });
 
 describe('newId', () => {
-  test('"w_", the random fraction\'s first base-36 digits, the time\'s last three', () => {
-    const board = loadScripts(['js/state.js']);
+  test('"w_", the random fraction\'s first base-36 digits, the time\'s last three', async () => {
+    const board = await loadBoard();
     board.run('Date.now = () => 1e12;');
     // 1e12 in base 36 is "cre66i9s"; 0.123456789 is "0.4fzzzxjylrx".
     board.run('Math.random = () => 0.123456789;');
@@ -794,8 +794,8 @@ describe('newId', () => {
     assert.equal(board.run('newId()'), 'w_ii9s');
   });
 
-  test('a thousand ids in one millisecond are all different', () => {
-    const board = loadScripts(['js/state.js']);
+  test('a thousand ids in one millisecond are all different', async () => {
+    const board = await loadBoard();
     board.run('Date.now = () => 1e12;');
     const ids = board.run('Array.from({ length: 1000 }, newId)');
     assert.equal(new Set(ids).size, 1000);
@@ -804,8 +804,8 @@ describe('newId', () => {
 });
 
 describe('tables', () => {
-  test('theme keys, widget catalogue and grid constants', () => {
-    const board = loadScripts(['js/state.js']);
+  test('theme keys, widget catalogue and grid constants', async () => {
+    const board = await loadBoard();
     assert.deepEqual(plain(board.run('THEME_KEYS')), ['forest', 'cork', 'pink', 'ivory', 'charcoal']);
     assert.deepEqual(plain(board.run('Object.keys(WIDGET_SPECS)')), Object.keys(MIN_SIZE));
     const specs = plain(board.run('WIDGET_SPECS'));
@@ -822,8 +822,8 @@ describe('tables', () => {
     });
   });
 
-  test('withTypeData with no source makes a new widget with all defaults', () => {
-    const board = loadScripts(['js/state.js']);
+  test('withTypeData with no source makes a new widget with all defaults', async () => {
+    const board = await loadBoard();
     const make = (type) => plain(board.run('withTypeData')({ id: 'n', type, x: 0, y: 0, w: 3, h: 3 }, null));
     assert.deepEqual(make('text'), { id: 'n', type: 'text', x: 0, y: 0, w: 3, h: 3, text: '', color: '#fff176', align: 'center' });
     assert.deepEqual(make('timetable'), { id: 'n', type: 'timetable', x: 0, y: 0, w: 3, h: 3, name: '', periodNames: PERIODS, schedules: EMPTY_WEEK });
@@ -834,8 +834,8 @@ describe('tables', () => {
     assert.equal(board.run('DEFAULT_PERIODS[0]'), '1교시', 'a new timetable shares the default period list');
   });
 
-  test('the board starts on the default document, unlocked, on today', () => {
-    const board = loadScripts(['js/state.js']);
+  test('the board starts on the default document, unlocked, on today', async () => {
+    const board = await loadBoard();
     assert.deepEqual(plain(board.run('state')).widgets, DEFAULT_LAYOUT);
     assert.deepEqual(plain(board.run('[draftTheme, schoolPick, storageReadable]')), ['forest', null, true]);
     assert.equal(board.run('selectedDate.toDateString()'), board.run('new Date().toDateString()'));
@@ -892,8 +892,8 @@ describe('loadState', () => {
     },
   ];
   for (const { name, entries, seed, expect } of CASES) {
-    test(name, () => {
-      const board = createBoard({ storage: createStorage({ entries }), seed });
+    test(name, async () => {
+      const board = await createBoard({ storage: createStorage({ entries }), seed });
       board.run('loadState()');
       const doc = plain(board.state());
       assert.deepEqual({
@@ -908,26 +908,26 @@ describe('loadState', () => {
     });
   }
 
-  test('a first start that ends before any save leaves a first start, not a locked board', () => {
+  test('a first start that ends before any save leaves a first start, not a locked board', async () => {
     const storage = createStorage();
-    createBoard({ storage, seed: SEED }).run('loadState()');
-    const next = createBoard({ storage, seed: SEED });
+    (await createBoard({ storage, seed: SEED })).run('loadState()');
+    const next = await createBoard({ storage, seed: SEED });
     next.run('loadState()');
     assert.equal(next.run('storageReadable'), true);
     assert.deepEqual(plain(next.state()).widgets.map((w) => w.id), ['seed-memo']);
   });
 
-  test('the first stored document sets the seeded flag with it', () => {
+  test('the first stored document sets the seeded flag with it', async () => {
     const storage = createStorage();
-    const board = createBoard({ storage, seed: SEED });
+    const board = await createBoard({ storage, seed: SEED });
     board.run('loadState()');
     assert.equal(board.run('saveState()'), true);
     assert.equal(storage.stored('varnelo_seeded'), '1');
     assert.deepEqual(JSON.parse(storage.stored('varnelo')).widgets.map((w) => w.id), ['seed-memo']);
   });
 
-  test('local storage that cannot be read locks saving', () => {
-    const board = createBoard({ storage: createStorage({ failRead: true }), seed: SEED });
+  test('local storage that cannot be read locks saving', async () => {
+    const board = await createBoard({ storage: createStorage({ failRead: true }), seed: SEED });
     board.run('loadState()');
     assert.equal(board.run('storageReadable'), false);
     const entry = logged(board, '설정 불러오기 실패, 저장을 막습니다:');
@@ -935,8 +935,8 @@ describe('loadState', () => {
     assert.deepEqual(plain(board.state()).widgets, DEFAULT_LAYOUT);
   });
 
-  test('the seed object itself is not shared with the live board', () => {
-    const board = createBoard({ seed: SEED });
+  test('the seed object itself is not shared with the live board', async () => {
+    const board = await createBoard({ seed: SEED });
     board.run('loadState(); state.school.schulCode = "changed"; state.widgets.length = 0;');
     assert.deepEqual(plain(board.run('DEFAULT_STATE')), SEED);
   });
@@ -949,7 +949,7 @@ describe('loadState', () => {
     test(`locked by ${name}: saves are refused silently and nothing is written anywhere`, async () => {
       const storage = createStorage({ entries });
       const settings = createSettings();
-      const board = createBoard({ storage, settings });
+      const board = await createBoard({ storage, settings });
       board.run('loadState()');
       board.run('state.widgets.push(withTypeData({ id: "new", type: "memo", x: 6, y: 4, w: 3, h: 3 }, null))');
       assert.equal(board.run('saveState()'), false);
@@ -966,7 +966,7 @@ describe('loadState', () => {
 describe('loadSettingsFile', () => {
   test('without the settings service nothing happens', async () => {
     const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
-    const board = createBoard({ storage });
+    const board = await createBoard({ storage });
     await board.run('loadSettingsFile()');
     assert.deepEqual(storage.writes, []);
   });
@@ -975,7 +975,7 @@ describe('loadSettingsFile', () => {
     test(`no file (${JSON.stringify(file) ?? 'undefined'}) and a local document: the document is moved into a new file`, async () => {
       const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
       const settings = createSettings({ file, hold: true });
-      const board = createBoard({ storage, settings });
+      const board = await createBoard({ storage, settings });
       let done = false;
       const loading = board.run('loadSettingsFile()').then(() => { done = true; });
       await settle();
@@ -991,7 +991,7 @@ describe('loadSettingsFile', () => {
   test('no file and no local document: nothing is written', async () => {
     const storage = createStorage();
     const settings = createSettings();
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     await board.run('loadSettingsFile()');
     assert.deepEqual(settings.saves, []);
     assert.deepEqual(storage.writes, []);
@@ -1000,7 +1000,7 @@ describe('loadSettingsFile', () => {
   test('a failed move into the new file is logged and told to the teacher', async () => {
     const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
     const error = new Error('디스크가 가득 찼습니다');
-    const board = createBoard({ storage, settings: createSettings({ saveError: error }) });
+    const board = await createBoard({ storage, settings: createSettings({ saveError: error }) });
     await board.run('loadSettingsFile()');
     assert.deepEqual(logged(board, '설정 파일 저장 실패:'), ['설정 파일 저장 실패:', error]);
     assert.equal(board.alerts.length, 1);
@@ -1009,7 +1009,7 @@ describe('loadSettingsFile', () => {
 
   test('boot order: the file wins over a different local document', async () => {
     const storage = createStorage({ entries: { varnelo: STORED_TEXT } });
-    const board = createBoard({ storage, settings: createSettings({ file: '{"theme":"pink"}' }) });
+    const board = await createBoard({ storage, settings: createSettings({ file: '{"theme":"pink"}' }) });
     await board.run('loadSettingsFile()');
     board.run('loadState()');
     assert.equal(board.run('state.theme'), 'pink');
@@ -1079,7 +1079,7 @@ describe('a start with a settings file', () => {
     test(name, async () => {
       const storage = createStorage({ entries: local === null ? {} : { varnelo: local } });
       const settings = createSettings({ file });
-      const board = createBoard({ storage, settings });
+      const board = await createBoard({ storage, settings });
       await board.run('loadSettingsFile()');
       board.run('loadState()');
       await settle();
@@ -1107,7 +1107,7 @@ describe('a start with a settings file', () => {
     test(`a file the host cannot read ("${hostText}") locks saving, shows the local copy and is put aside`, async () => {
       const storage = createStorage({ entries: { varnelo: STORED_TEXT, varnelo_seeded: '1' } });
       const settings = createSettings({ loadError: new Error(hostText) });
-      const board = createBoard({ storage, settings });
+      const board = await createBoard({ storage, settings });
       await board.run('loadSettingsFile()');
       board.run('loadState()');
       assert.equal(board.run('storageReadable'), false);
@@ -1182,7 +1182,7 @@ describe('saveState', () => {
   test('writes the compact document to local storage and starts the file write', async () => {
     const storage = createStorage();
     const settings = createSettings({ hold: true });
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     board.run('state.widgets[0].text = "오늘도 힘내요"; state.events["20260824"] = "2시 민방위";');
     assert.equal(board.run('saveState()'), true, 'the file write is not awaited');
     const text = storage.stored('varnelo');
@@ -1192,17 +1192,17 @@ describe('saveState', () => {
     assert.deepEqual(settings.saves, [text]);
   });
 
-  test('without the settings service only local storage is written', () => {
+  test('without the settings service only local storage is written', async () => {
     const storage = createStorage();
-    const board = createBoard({ storage });
+    const board = await createBoard({ storage });
     assert.equal(board.run('saveState()'), true);
     assert.deepEqual(storedDocument(storage.stored('varnelo')), plain(board.state()));
   });
 
-  test('every save counts one more, in both stores; the live document never holds the counter', () => {
+  test('every save counts one more, in both stores; the live document never holds the counter', async () => {
     const storage = createStorage();
     const settings = createSettings();
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     board.run('saveState(); saveState(); saveState()');
     assert.deepEqual(settings.saves.map(saveCountIn), [1, 2, 3]);
     assert.equal(saveCountIn(storage.stored('varnelo')), 3);
@@ -1214,7 +1214,7 @@ describe('saveState', () => {
     const storage = createStorage();
     const error = new Error('쓰기 실패');
     const settings = createSettings({ saveError: error });
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     assert.equal(board.run('saveState()'), true, 'local storage holds it: the save counts');
     await settle();
     assert.deepEqual(logged(board, '설정 파일 저장 실패:'), ['설정 파일 저장 실패:', error]);
@@ -1247,7 +1247,7 @@ describe('saveState', () => {
       this.saves.push(content);
       return new Promise((resolve, reject) => this.answers.push({ resolve, reject }));
     } };
-    const board = createBoard({ settings });
+    const board = await createBoard({ settings });
     board.run('saveState(); saveState();');
     settings.answers[1].resolve(null);
     await settle();
@@ -1260,7 +1260,7 @@ describe('saveState', () => {
   test('a file service that throws at once is handled like a failed write', async () => {
     const storage = createStorage();
     const settings = { save() { throw new Error('bridge gone'); } };
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     assert.equal(board.run('saveState()'), true);
     await settle();
     assert.equal(logged(board, '설정 파일 저장 실패:')[1].message, 'bridge gone');
@@ -1269,7 +1269,7 @@ describe('saveState', () => {
   test('a document over the storage quota: alert, both stores keep the previous document', async () => {
     const storage = createStorage({ quota: 5000 });
     const settings = createSettings();
-    const board = createBoard({ storage, settings });
+    const board = await createBoard({ storage, settings });
     assert.equal(board.run('saveState()'), true);
     const previous = storage.stored('varnelo');
     board.run(`state.widgets.push(withTypeData({ id: "pic", type: "memo", x: 6, y: 4, w: 3, h: 3 },
@@ -1285,9 +1285,9 @@ describe('saveState', () => {
     assert.equal(board.run('storageReadable'), true, 'a refused save does not lock the board');
   });
 
-  test('a document that cannot be serialised is reported the same way', () => {
+  test('a document that cannot be serialised is reported the same way', async () => {
     const storage = createStorage();
-    const board = createBoard({ storage, settings: createSettings() });
+    const board = await createBoard({ storage, settings: createSettings() });
     board.run('state.events.loop = state;');
     assert.equal(board.run('saveState()'), false);
     assert.match(board.alerts[0], /^설정을 저장하지 못했습니다\. 메모 사진 용량이 너무 클 수 있습니다\.\n.+/);
@@ -1299,7 +1299,7 @@ describe('saveState', () => {
 describe('flushSettingsFile', () => {
   test('sends the current document even while an earlier write is in flight, and waits for its own', async () => {
     const settings = createSettings({ hold: true });
-    const board = createBoard({ settings });
+    const board = await createBoard({ settings });
     board.run('state.widgets[0].text = "하나"; saveState(); state.widgets[0].text = "둘";');
     let done = false;
     const flushing = board.run('flushSettingsFile()').then(() => { done = true; });
@@ -1316,26 +1316,26 @@ describe('flushSettingsFile', () => {
 
   test('a failed write is logged and the close goes on', async () => {
     const error = new Error('쓰기 실패');
-    const board = createBoard({ settings: createSettings({ saveError: error }) });
+    const board = await createBoard({ settings: createSettings({ saveError: error }) });
     await board.run('flushSettingsFile()');
     assert.deepEqual(logged(board, '설정 파일 저장 실패:'), ['설정 파일 저장 실패:', error]);
   });
 
   test('without the settings service it returns at once', async () => {
     const storage = createStorage();
-    const board = createBoard({ storage });
+    const board = await createBoard({ storage });
     await board.run('flushSettingsFile()');
     assert.deepEqual(storage.writes, []);
   });
 });
 
 describe('commitPendingEdits', () => {
-  function editorBoard(activeElement) {
+  async function editorBoard(activeElement) {
     const settings = createSettings();
-    const board = createBoard({
+    const board = await createBoard({
       settings,
-      globals: {
-        document: { activeElement },
+      globals: { document: { activeElement } },
+      screen: {
         commitEditable(target) {
           board.calls.push(['commitEditable', target]);
           // The inline editor stores what was typed, as the real one does.
@@ -1347,9 +1347,9 @@ describe('commitPendingEdits', () => {
     return board;
   }
 
-  test('an open inline editor is committed, loses the focus, and the board is saved', () => {
+  test('an open inline editor is committed, loses the focus, and the board is saved', async () => {
     const editor = { isContentEditable: true, blurred: false, blur() { this.blurred = true; } };
-    const board = editorBoard(editor);
+    const board = await editorBoard(editor);
     board.run('commitPendingEdits()');
     assert.deepEqual(board.calls, [['commitEditable', editor]]);
     assert.equal(editor.blurred, true);
@@ -1358,8 +1358,8 @@ describe('commitPendingEdits', () => {
   });
 
   for (const [name, element] of [['a button has the focus', { isContentEditable: false, blur() {} }], ['nothing has the focus', null]]) {
-    test(`${name}: nothing is committed but the board is still saved`, () => {
-      const board = editorBoard(element);
+    test(`${name}: nothing is committed but the board is still saved`, async () => {
+      const board = await editorBoard(element);
       board.run('commitPendingEdits()');
       assert.deepEqual(board.calls, []);
       assert.deepEqual(storedDocument(board.storage.stored('varnelo')), plain(board.state()));
@@ -1400,7 +1400,7 @@ describe('exportSettings', () => {
   for (const [date, name] of DATES) {
     test(`on ${date.join('-')} the backup is proposed as ${name}, pretty-printed`, async () => {
       const backup = createBackup({ success: true, canceled: false });
-      const board = createBoard({ backup });
+      const board = await createBoard({ backup });
       pinDate(board, date);
       board.run('state.theme = "pink"');
       await board.run('exportSettings()');
@@ -1418,14 +1418,14 @@ describe('exportSettings', () => {
   ];
   for (const [name, answer] of QUIET) {
     test(`${name} ends the export silently`, async () => {
-      const board = createBoard({ backup: createBackup(answer) });
+      const board = await createBoard({ backup: createBackup(answer) });
       await board.run('exportSettings()');
       assert.deepEqual([board.toasts, board.alerts], [[], []]);
     });
   }
 
   test('a failed backup write is shown as an alert with the host\'s text', async () => {
-    const board = createBoard({ backup: createBackup(() => Promise.reject(new Error('파일을 쓸 수 없습니다'))) });
+    const board = await createBoard({ backup: createBackup(() => Promise.reject(new Error('파일을 쓸 수 없습니다'))) });
     await board.run('exportSettings()');
     assert.deepEqual(board.alerts, ['설정 내보내기에 실패했습니다: 파일을 쓸 수 없습니다']);
     assert.deepEqual(board.toasts, []);
@@ -1433,7 +1433,7 @@ describe('exportSettings', () => {
 
   test('a locked board can still be exported', async () => {
     const backup = createBackup({ success: true });
-    const board = createBoard({ backup, storage: createStorage({ entries: { varnelo_seeded: '1' } }) });
+    const board = await createBoard({ backup, storage: createStorage({ entries: { varnelo_seeded: '1' } }) });
     board.run('loadState()');
     await board.run('exportSettings()');
     assert.equal(backup.saves.length, 1);
@@ -1462,7 +1462,7 @@ describe('exportSettings', () => {
       },
       revokeObjectURL: (url) => events.push(['revoke', url]),
     };
-    const board = createBoard({ globals: { document, URL, Blob, setTimeout: (callback) => timers.push(callback) } });
+    const board = await createBoard({ globals: { document, URL, Blob, setTimeout: (callback) => timers.push(callback) } });
     pinDate(board, [2026, 8, 24]);
     await board.run('exportSettings()');
     timers.forEach((callback) => callback());
@@ -1477,7 +1477,7 @@ describe('exportSettings', () => {
 
   test('a failing download is shown as an alert', async () => {
     const URL = { createObjectURL() { throw new Error('no blobs here'); } };
-    const board = createBoard({ globals: { URL, Blob } });
+    const board = await createBoard({ globals: { URL, Blob } });
     await board.run('exportSettings()');
     assert.deepEqual(board.alerts, ['설정 내보내기에 실패했습니다: no blobs here']);
   });
@@ -1503,7 +1503,7 @@ describe('importSettings', () => {
   ];
   for (const [name, text, message] of REFUSED) {
     test(`${name} is refused with "${message}" and the board stays as it was`, async () => {
-      const board = createBoard({ settings: createSettings() });
+      const board = await createBoard({ settings: createSettings() });
       board.run('state.theme = "ivory"');
       await importInto(board, text);
       assert.deepEqual(board.alerts, ['설정 파일을 불러오지 못했습니다:\n' + message]);
@@ -1513,7 +1513,7 @@ describe('importSettings', () => {
   }
 
   test('text that is not JSON is refused with the parser\'s message', async () => {
-    const board = createBoard();
+    const board = await createBoard();
     const before = board.state();
     await importInto(board, '{"theme": "cork",');
     assert.equal(board.alerts.length, 1);
@@ -1522,7 +1522,7 @@ describe('importSettings', () => {
   });
 
   test('an empty array loads the default layout, no school, forest, and saves it', async () => {
-    const board = createBoard({ settings: createSettings() });
+    const board = await createBoard({ settings: createSettings() });
     board.run('state = normalizeState({ theme: "pink", school: { schulCode: "1" }, widgets: [{ type: "memo" }] })');
     await importInto(board, '[]');
     assert.deepEqual(plain(board.state()), DEFAULT_DOCUMENT);
@@ -1532,7 +1532,7 @@ describe('importSettings', () => {
   });
 
   test('a backup replaces the whole board, then everything is redrawn and the dialog closes', async () => {
-    const board = createBoard({ settings: createSettings() });
+    const board = await createBoard({ settings: createSettings() });
     board.run('state.events["20260101"] = "신정"');
     const selected = board.run('selectedDate');
     await importInto(board, JSON.stringify(STORED));
@@ -1545,7 +1545,7 @@ describe('importSettings', () => {
 
   test('importing while locked shows the board and the toast but stores nothing', async () => {
     const storage = createStorage({ entries: { varnelo_seeded: '1' } });
-    const board = createBoard({ storage, settings: createSettings() });
+    const board = await createBoard({ storage, settings: createSettings() });
     board.run('loadState()');
     await importInto(board, STORED_TEXT);
     assert.equal(board.run('state.theme'), 'cork');
@@ -1554,7 +1554,7 @@ describe('importSettings', () => {
   });
 
   test('without the meal tray, the dialog or the toast the import still succeeds quietly', async () => {
-    const board = createBoard({ globals: { fetchMealForDate: undefined, closeSettings: undefined, showToast: undefined } });
+    const board = await createBoard({ screen: { fetchMealForDate: undefined, closeSettings: undefined, showToast: undefined } });
     await importInto(board, STORED_TEXT);
     assert.equal(board.run('state.theme'), 'cork');
     assert.deepEqual(board.calls.map(([name]) => name), ['applyColors', 'buildUnderlay', 'buildGrid']);
@@ -1562,13 +1562,13 @@ describe('importSettings', () => {
   });
 
   test('a failing redraw is reported with the import alert', async () => {
-    const board = createBoard({ globals: { buildGrid() { throw new Error('grid broke'); } } });
+    const board = await createBoard({ screen: { buildGrid() { throw new Error('grid broke'); } } });
     await importInto(board, STORED_TEXT);
     assert.deepEqual(board.alerts, ['설정 파일을 불러오지 못했습니다:\ngrid broke']);
   });
 
   test('no file chosen: nothing happens', async () => {
-    const board = createBoard();
+    const board = await createBoard();
     board.run('importSettings(undefined); importSettings(null);');
     await settle();
     assert.deepEqual([board.alerts, board.toasts, board.calls], [[], [], []]);
@@ -1583,7 +1583,7 @@ describe('importSettings', () => {
         });
       }
     }
-    const board = createBoard({ globals: { FileReader: FakeReader } });
+    const board = await createBoard({ globals: { FileReader: FakeReader } });
     board.window.pickedFile = { content: STORED_TEXT };
     board.run('importSettings(pickedFile)');
     await settle();

@@ -1,13 +1,11 @@
-'use strict';
-
 // The calendar's date helpers under Node: the date key every store is keyed
 // by, and which school week a day belongs to.
 
-const { test, describe } = require('node:test');
-const assert = require('node:assert/strict');
-const { loadScripts } = require('./helpers/load-script.js');
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadBoard } from '../../test-support/board-modules.js';
 
-const { run } = loadScripts(['js/state.js', 'js/widgets/calendar.js']);
+const { run } = await loadBoard();
 
 // Month numbers below are as people write them (1 = January).
 const at = (year, month, day) => `new Date(${year}, ${month - 1}, ${day}, 13, 30)`;

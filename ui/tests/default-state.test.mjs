@@ -1,18 +1,16 @@
-'use strict';
-
 // The example board of the very first start, as a document: that the board's
 // own normalisation takes it as it stands, that every widget sits where the
 // example places it, and that its lunch picture is what a pasted picture
 // would be.
 
-const { test } = require('node:test');
-const assert = require('node:assert/strict');
-const { loadScripts, plain } = require('./helpers/load-script.js');
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadBoard, plain } from '../../test-support/board-modules.js';
 
 // The same order as the page: the seed uses the symbol server's address.
-function loadSeed() {
-  const board = loadScripts(['kaac-catalog.js', 'default-state.js', 'js/state.js'], {
-    console: { log() {}, warn() {}, error() {} },
+async function loadSeed() {
+  const board = await loadBoard({
+    globals: { console: { log() {}, warn() {}, error() {} } },
   });
   return {
     seed: plain(board.run('DEFAULT_STATE')),
@@ -59,16 +57,16 @@ function cellsOf(widgets) {
   return cells;
 }
 
-test('the example board passes normalisation unchanged, every record in place and size', () => {
-  const { seed, normalized } = loadSeed();
+test('the example board passes normalisation unchanged, every record in place and size', async () => {
+  const { seed, normalized } = await loadSeed();
   assert.deepEqual(normalized, seed);
   assert.deepEqual(Object.keys(normalized).sort(), Object.keys(seed).sort());
   assert.deepEqual(seed.widgets.map((w) => [w.id, w.type]), EXPECTED_WIDGETS);
   assert.deepEqual(cellsOf(normalized.widgets), EXPECTED_CELLS);
 });
 
-test('the example document holds the members of a backup file, in their order', () => {
-  const { seed } = loadSeed();
+test('the example document holds the members of a backup file, in their order', async () => {
+  const { seed } = await loadSeed();
   assert.deepEqual(Object.keys(seed), [
     'school', 'theme', 'colors', 'widgets', 'mealSymbols', 'customMealSymbols', 'events', 'eventStyles', 'draw',
   ]);
@@ -86,8 +84,8 @@ test('the example document holds the members of a backup file, in their order', 
   });
 });
 
-test('the example widgets carry their own texts', () => {
-  const { seed } = loadSeed();
+test('the example widgets carry their own texts', async () => {
+  const { seed } = await loadSeed();
   const byId = Object.fromEntries(seed.widgets.map((w) => [w.id, w]));
   const subjects = (list) => Object.fromEntries(['월', '화', '수', '목', '금'].map((day) => [day, list]));
   const periods = ['1교시', '2교시', '3교시', '4교시', '5교시', '6교시', '7교시'];
@@ -113,8 +111,8 @@ test('the example widgets carry their own texts', () => {
   assert.equal(picture.text, '');
 });
 
-test('the tray entry of a board without a school is mapped to the salmon symbol of the catalogue', () => {
-  const { seed, run } = loadSeed();
+test('the tray entry of a board without a school is mapped to the salmon symbol of the catalogue', async () => {
+  const { seed, run } = await loadSeed();
   const salmon = run("KAAC_CATALOG.filter(([label]) => label === '연어').map(([, path]) => KAAC_BASE + path)");
   assert.deepEqual(seed.mealSymbols, { '학교를 설정해 주세요': salmon[0] });
   assert.equal(salmon[0], 'http://220.69.171.28:8080/Symbol/Symbol/n2_eum_sig_/n5_hae_san_mul_go_gi_/yeon_eo_001_.png');
@@ -134,8 +132,8 @@ function jpegSize(bytes) {
   throw new Error('no frame header');
 }
 
-test('the lunch memo holds one picture: a JPEG data URL of at most 800 px a side', () => {
-  const { seed, run } = loadSeed();
+test('the lunch memo holds one picture: a JPEG data URL of at most 800 px a side', async () => {
+  const { seed, run } = await loadSeed();
   const { textHtml } = seed.widgets.find((w) => w.id === 'w_236kkyybr9');
   const match = /^<img src="data:image\/jpeg;base64,([A-Za-z0-9+/]+={0,2})" class="memo-inline-img" style="width: 100%">$/
     .exec(textHtml);

@@ -1,20 +1,18 @@
-'use strict';
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { loadBoard, plain } from '../../test-support/board-modules.js';
+import { romanise } from '../../tools/kaac/romanise.js';
 
-const { test, describe } = require('node:test');
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { execFileSync } = require('node:child_process');
-const { loadScripts, plain } = require('./helpers/load-script.js');
-const { romanise } = require('../../tools/kaac/romanise.js');
-
-const REPO = path.join(__dirname, '..', '..');
+const REPO = path.join(import.meta.dirname, '..', '..');
 const CATALOG_FILE = path.join(REPO, 'ui', 'kaac-catalog.js');
 const BUILD_SCRIPT = path.join(REPO, 'tools', 'kaac', 'build_catalog.js');
 const FOODS = JSON.parse(fs.readFileSync(path.join(REPO, 'tools', 'kaac', 'foods.json'), 'utf8'));
 
-const { run } = loadScripts(['kaac-catalog.js']);
+const { run } = await loadBoard();
 const KAAC_BASE = run('KAAC_BASE');
 const KAAC_CATALOG = plain(run('KAAC_CATALOG'));
 

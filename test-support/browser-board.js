@@ -1,0 +1,208 @@
+// Runs the board document in Debian's Chromium, for the browser tests and the
+// benchmarks: the ui/ tree served from loopback (board-globals.js tells what
+// is added to the board's modules), a fresh profile per board,
+// and, where a test needs the desktop host, the host's page API talking to a
+// FakeHost (fake-host.js) that keeps the "settings file" in Node and records
+// every call. Once a board has booted, its exports have page-level names
+// (board-globals.js).
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+const { boardGlobalsInstaller, boardModuleFiles, replaceableExports } = require('./board-globals');
+const { FakeHost, pageApiScript, playRelay } = require('./fake-host');
+
+const UI_ROOT = path.resolve(__dirname, '..', 'ui');
+const CHROMIUM = process.env.DASOMPAN_CHROMIUM || '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+const MEDIA_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.woff2': 'font/woff2',
+  '.txt': 'text/plain; charset=utf-8',
+};
+// A page of the board's origin that runs nothing, to prepare local storage
+// before the board document loads.
+const BLANK_PATH = '/__blank__';
+// Files the build packs beside ui/ (the typeface from its npm package).
+const PRETENDARD = path.resolve(__dirname, '..', 'node_modules', 'pretendard', 'dist');
+const EXTRA_FILES = {
+  '/fonts/PretendardVariable.woff2': path.join(PRETENDARD, 'web', 'variable', 'woff2', 'PretendardVariable.woff2'),
+  '/fonts/LICENSE-Pretendard.txt': path.join(PRETENDARD, 'LICENSE.txt'),
+};
+
+// The board's modules, served so that a test may replace their functions.
+const BOARD_MODULES = new Set(boardModuleFiles(UI_ROOT).map((file) => '/' + file));
+
+function startServer() {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    if (url.pathname === BLANK_PATH) {
+      response.writeHead(200, { 'content-type': 'text/html' });
+      response.end('<!DOCTYPE html><title>blank</title>');
+      return;
+    }
+    const extra = EXTRA_FILES[url.pathname];
+    const file = extra || path.normalize(path.join(UI_ROOT, decodeURIComponent(url.pathname)));
+    if (!(extra || file.startsWith(UI_ROOT + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': MEDIA_TYPES[path.extname(file)] || 'application/octet-stream' });
+    if (BOARD_MODULES.has(url.pathname)) response.end(replaceableExports(fs.readFileSync(file, 'utf8')));
+    else fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const origin = `http://127.0.0.1:${server.address().port}`;
+      resolve({ origin, close: () => new Promise((done) => server.close(done)) });
+    });
+  });
+}
+
+let server = null;
+let serverUsers = 0;
+
+// Opens a board. Options:
+//   host: a FakeHost (or true for a new one); omit for an ordinary browser
+//   storage: local storage entries to put in place before the board loads
+//   profile: a profile folder to reuse (a restart); default a fresh one
+//   viewport: { width, height }, default 1600 × 916 (the window minus its title bar)
+//   beforeLoad: async (page, context) => {}, run before the board document
+//     first loads: the place to install routes that answer outside services
+async function openBoard({ host, storage, profile, viewport = { width: 1600, height: 916 }, beforeLoad } = {}) {
+  if (!server) server = await startServer();
+  serverUsers += 1;
+  const fakeHost = host === true ? new FakeHost() : host || null;
+  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const board = {
+    page,
+    context,
+    host: fakeHost,
+    profile: userDataDir,
+    origin: server.origin,
+    dialogs: [],
+    pageErrors: [],
+    consoleErrors: [],
+  };
+  page.on('dialog', (dialog) => {
+    board.dialogs.push(dialog.message());
+    dialog.dismiss().catch(() => {});
+  });
+  page.on('pageerror', (error) => board.pageErrors.push(String(error && error.stack ? error.stack : error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') board.consoleErrors.push(message.text());
+  });
+  if (fakeHost) {
+    // The host's own page API, and in place of the host's relay a binding to
+    // the fake host in Node; looked up at each call, so a test may wrap it.
+    await page.exposeFunction('__fakeHost', (op, args) => fakeHost.handle(op, args));
+    await page.addInitScript(`(${playRelay})(document, (op, args) => window.__fakeHost(op, args));`);
+    await page.addInitScript(pageApiScript('main'));
+  }
+  // Nothing leaves the machine: the board asks outside services (the meal
+  // menu, symbol pictures) on its own, and such a request fails here unless
+  // the test answers it. Routes added later are tried first.
+  const origin = server.origin;
+  await context.route((url) => url.origin !== origin, (route) => route.abort());
+  if (beforeLoad) await beforeLoad(page, context);
+  if (storage) {
+    await page.goto(server.origin + BLANK_PATH);
+    await page.evaluate((entries) => {
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, storage);
+  }
+  board.reload = () => loadBoard(board);
+  board.close = async ({ keepProfile = false } = {}) => {
+    await context.close();
+    if (!keepProfile) fs.rmSync(userDataDir, { recursive: true, force: true });
+    await releaseServer();
+  };
+  await loadBoard(board);
+  return board;
+}
+
+async function releaseServer() {
+  serverUsers -= 1;
+  if (serverUsers === 0 && server) {
+    const closing = server;
+    server = null;
+    await closing.close();
+  }
+}
+
+// Keeps the board's server, and with it the board's origin and so its local
+// storage, across a restart of the browser; answers the release.
+async function holdServer() {
+  if (!server) server = await startServer();
+  serverUsers += 1;
+  return releaseServer;
+}
+
+// Serves ui/ from loopback for a browser that another program starts (the
+// benchmarks' Chromium): module scripts do not load from file:// addresses.
+// Answers the board's address and the release of the server.
+async function serveBoard() {
+  const release = await holdServer();
+  return { url: server.origin + '/index.html', release };
+}
+
+// Loads the board document, waits until boot has laid the widgets, and gives
+// the board's exports their page-level names (board-globals.js).
+async function loadBoard(board) {
+  await board.page.goto(board.origin + '/index.html');
+  await board.page.waitForFunction(() => document.querySelector('#grid-canvas .gw') !== null);
+  await board.page.evaluate(`(async () => { ${boardGlobalsInstaller()} })()`);
+  // The board refits its texts once the typeface has loaded (its handler was
+  // registered at boot, so it has run when this wait ends): tests that
+  // measure text must not race that refit.
+  // A test that froze the page's clock can hold the font load up; the
+  // wait is then bounded on this side.
+  await Promise.race([
+    board.page.evaluate(() => document.fonts.ready.then(() => true)),
+    new Promise((resolve) => setTimeout(resolve, 3000)),
+  ]);
+}
+
+// The document of a stored text (local storage, the settings file), without
+// the save counter that only the stored texts carry.
+function documentOf(text) {
+  const { saveCount, ...doc } = JSON.parse(text);
+  return doc;
+}
+
+// Reads local storage of the board's origin.
+function readStorage(page) {
+  return page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key)])));
+}
+
+// Waits until `condition` (which may be asynchronous) holds, for what arrives
+// from the page in its own time.
+async function waitFor(condition, what, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+module.exports = { openBoard, holdServer, serveBoard, FakeHost, documentOf, readStorage, waitFor, UI_ROOT };

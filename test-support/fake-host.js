@@ -1,0 +1,116 @@
+// The desktop host as the board's page sees it, for tests and benchmarks: the
+// host's real page API (host/src/shell/page_api.js, `window.dasompanShell`)
+// carried over a stand-in for the host's relay (host/src/backend/gtk/relay.js)
+// to an object in Node that answers the calls.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+const PAGE_API = path.resolve(__dirname, '..', 'host', 'src', 'shell', 'page_api.js');
+
+// The page API as the host injects it into a window of this label.
+function pageApiScript(label = 'main') {
+  return fs.readFileSync(PAGE_API, 'utf8').replace('__DASOMPAN_WINDOW_LABEL__', JSON.stringify(label));
+}
+
+// Plays the relay's part on `doc`, the page's document: each call event of
+// the page API goes to `answer(op, args)`, whose value or failure goes back
+// as the reply event, as JSON text like the relay's. Answers a function that
+// pushes an event to the page, as the host does. Runs in Node and, as its
+// source text, in the page: it uses nothing from its surroundings.
+function playRelay(doc, answer) {
+  const send = (type, message) => doc.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(message) }));
+  doc.addEventListener('dasompan-shell:call', (event) => {
+    const call = JSON.parse(event.detail);
+    Promise.resolve()
+      .then(() => answer(call.op, call.args))
+      .then(
+        (value) => send('dasompan-shell:reply', { id: call.id, ok: true, value: value === undefined ? null : value }),
+        (error) => send('dasompan-shell:reply', {
+          id: call.id, ok: false, error: String(error && error.message !== undefined ? error.message : error),
+        }),
+      );
+  });
+  return (event, payload) => send('dasompan-shell:push', { event, payload: payload === undefined ? null : payload });
+}
+
+// The host as far as the board sees it. `file` is the settings file's text
+// (null: no file); set `loadError` / `saveError` to make those commands fail,
+// `holdSaves` to keep writes pending until `releaseSaves()`.
+class FakeHost {
+  constructor({ file = null } = {}) {
+    this.file = file;
+    this.loadError = null;
+    this.saveError = null;
+    this.saves = [];
+    this.setAsides = [];
+    this.backups = [];
+    this.backupAnswer = { success: true, path: '/home/teacher/backup.json' };
+    this.alerts = [];
+    this.windowCalls = [];
+    this.events = [];
+    this.holdSaves = false;
+    this.heldSaves = [];
+  }
+
+  releaseSaves() {
+    for (const release of this.heldSaves.splice(0)) release();
+  }
+
+  async handle(op, args) {
+    switch (op) {
+      case 'command':
+        return this.command(args.command, args.args || {});
+      case 'dialog.message':
+        this.alerts.push(args.message);
+        return null;
+      case 'dialog.confirm':
+        this.alerts.push(args.message);
+        return true;
+      case 'event.emit':
+      case 'event.emit_to':
+        this.events.push({ op, ...args });
+        return null;
+      case 'window.is_maximized':
+        this.windowCalls.push(op);
+        return false;
+      case 'window.outer_position':
+        return { x: 100, y: 80 };
+      case 'window.outer_size':
+        return { width: 1600, height: 950 };
+      case 'window.scale_factor':
+        return 1;
+      case 'window.lookup':
+        return false;
+      default:
+        this.windowCalls.push(op);
+        return null;
+    }
+  }
+
+  async command(name, args) {
+    if (name === 'settings_load') {
+      if (this.loadError) throw new Error(this.loadError);
+      return this.file === null ? '' : this.file;
+    }
+    if (name === 'settings_save') {
+      if (this.holdSaves) await new Promise((release) => this.heldSaves.push(release));
+      if (this.saveError) throw new Error(this.saveError);
+      this.saves.push(args.content);
+      this.file = args.content;
+      return null;
+    }
+    if (name === 'settings_set_aside') {
+      this.setAsides.push(args.kind);
+      return this.file === null ? null : { path: `/home/teacher/.local/share/kr.varnelo.board/settings.${args.kind}-2026-12-16.json` };
+    }
+    if (name === 'backup_save') {
+      this.backups.push(args);
+      return this.backupAnswer;
+    }
+    throw new Error(`command ${name} is not allowed`);
+  }
+}
+
+module.exports = { FakeHost, pageApiScript, playRelay };
