@@ -12,27 +12,27 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { Probe, makeHome, waitFor } = require('./probe_client');
 
-const KILLS = 24;
+const KILLS = 300;
 // Several boards at once, each in a home of its own: most of a round is the
 // start of the web view, which leaves the disk idle.
 const HOMES = 4;
-// A memo picture makes the document this big, in bytes, as pictures make a
-// teacher's board megabytes long; the banner carries the save's number.
-const PICTURE_BYTES = 2500000;
+// The teacher's own lunch photo makes the document this big, in bytes, as
+// photos make a real board megabytes long; it is drawn only in the symbol
+// picker, so a start does not spend its time on it. The banner carries the
+// save's number.
+const PHOTO_BYTES = 2500000;
 // The kill comes when a save of the round starts writing its temporary file,
 // up to this much later: writing and flushing the document takes about as
 // long, so some kills cut a write short and some come just after one.
-const KILL_WITHIN_MS = 40;
+const KILL_WITHIN_MS = 20;
 
 const BANNER = /^storm (\d+) (\d+)$/;
 const TEMPORARY = /^\.settings\.json\.[A-Za-z0-9]{6}$/;
 
-const PICTURE = '<img src="data:image/png;base64,' + 'A'.repeat(PICTURE_BYTES) + '" class="memo-inline-img">';
+const PHOTO = 'data:image/jpeg;base64,' + 'A'.repeat(PHOTO_BYTES);
 const SEED = {
-  widgets: [
-    { id: 'text1', type: 'text', x: 10, y: 0, w: 2, h: 1, text: 'storm 0 0', color: '#ffffff' },
-    { id: 'memo', type: 'memo', x: 0, y: 0, w: 4, h: 4, title: '알림장', text: '', textHtml: PICTURE },
-  ],
+  widgets: [{ id: 'text1', type: 'text', x: 10, y: 0, w: 2, h: 1, text: 'storm 0 0', color: '#ffffff' }],
+  customMealSymbols: [{ label: '우리 반 급식', url: PHOTO }],
 };
 
 // Boards in different homes must not find each other: without a session bus
@@ -100,7 +100,7 @@ function documentOnDisk(home) {
   const banner = document.widgets.find((w) => w.id === 'text1').text;
   const match = BANNER.exec(banner);
   assert.ok(match, 'a banner the storm wrote: ' + banner.slice(0, 40));
-  assert.equal(document.widgets.find((w) => w.id === 'memo').textHtml, PICTURE, 'the whole picture');
+  assert.ok(document.customMealSymbols[0].url === PHOTO, 'the whole photo');
   return { bytes, round: Number(match[1]), save: Number(match[2]) };
 }
 
@@ -188,7 +188,7 @@ async function storm(home, firstRound, rounds, tally) {
   }
 }
 
-test(`${KILLS} kills while the board saves leave a whole settings.json every time`, { timeout: 600000 }, async () => {
+test(`${KILLS} kills while the board saves leave a whole settings.json every time`, { timeout: 1800000 }, async () => {
   const started = Date.now();
   const tally = { kills: 0, advanced: 0, midWrite: 0 };
   const homes = Array.from({ length: HOMES }, () => makeHome());
