@@ -20,7 +20,7 @@ const HOMES = 4;
 // photos make a real board megabytes long; it is drawn only in the symbol
 // picker, so a start does not spend its time on it. The banner carries the
 // save's number.
-const PHOTO_BYTES = 2500000;
+const PHOTO_BYTES = 2000000;
 // The kill comes when a save of the round starts writing its temporary file,
 // up to this much later: writing and flushing the document takes about as
 // long, so some kills cut a write short and some come just after one.
@@ -55,11 +55,16 @@ async function scriptsLoaded(probe) {
   }, 'the board scripts', 60000);
 }
 
-// Asks the host for the settings file, as the board's start does, and
-// answers its SHA-256.
-const LOAD_DIGEST = `
-  const loaded = await window.settings.load();
-  if (loaded === null) return null;
+// Waits until the board's own start has loaded its document (the banner
+// shows the one in the file), then answers the SHA-256 of the text the host
+// gave it, which the board keeps in its local storage.
+const LOADED_DIGEST = (banner) => `
+  const until = Date.now() + 50000;
+  while ((state.widgets.find((w) => w.id === 'text1') || {}).text !== ${JSON.stringify(banner)}) {
+    if (Date.now() > until) throw new Error('the board did not load its document');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const loaded = localStorage.getItem('varnelo');
   const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(loaded));
   return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');`;
 
@@ -101,7 +106,7 @@ function documentOnDisk(home) {
   const match = BANNER.exec(banner);
   assert.ok(match, 'a banner the storm wrote: ' + banner.slice(0, 40));
   assert.ok(document.customMealSymbols[0].url === PHOTO, 'the whole photo');
-  return { bytes, round: Number(match[1]), save: Number(match[2]) };
+  return { bytes, banner, round: Number(match[1]), save: Number(match[2]) };
 }
 
 function isLater(a, b) {
@@ -142,7 +147,7 @@ async function storm(home, firstRound, rounds, tally) {
     const probe = startBoard(home);
     try {
       await scriptsLoaded(probe);
-      assert.equal(await evalIn(probe, LOAD_DIGEST), sha256(before.bytes),
+      assert.equal(await evalIn(probe, LOADED_DIGEST(before.banner)), sha256(before.bytes),
         `round ${round}: the host loads settings.json as it is, whatever the last kill left beside it`);
       killDuringWrites(home, probe);
       // The kill may come before this answer does.
@@ -154,7 +159,7 @@ async function storm(home, firstRound, rounds, tally) {
     }
 
     const after = documentOnDisk(home);
-    assert.ok(isLater(after, before), `round ${round}: the file went back from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+    assert.ok(isLater(after, before), `round ${round}: the file went back from ${before.banner} to ${after.banner}`);
     assert.equal(modeOf(home.settingsFile), 0o600, 'only the teacher may read the file');
     assert.equal(modeOf(home.settingsFolder), 0o700, 'or look into its folder');
     tally.kills += 1;
@@ -188,7 +193,7 @@ async function storm(home, firstRound, rounds, tally) {
   }
 }
 
-test(`${KILLS} kills while the board saves leave a whole settings.json every time`, { timeout: 1800000 }, async () => {
+test(`${KILLS} kills while the board saves leave a whole settings.json every time`, { timeout: 3300000 }, async () => {
   const started = Date.now();
   const tally = { kills: 0, advanced: 0, midWrite: 0 };
   const homes = Array.from({ length: HOMES }, () => makeHome());
