@@ -5,11 +5,11 @@
 namespace dasompan::commands {
 namespace {
 
-// Reads a text argument, or sets `error` to why it cannot.
 std::string argument_error_prefix(std::string_view command, const char* key) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
 }
 
+// Reads a text argument, or sets `error` to why it cannot.
 std::optional<std::string> text_argument(std::string_view command, const nlohmann::json& args, const char* key,
                                          std::string& error) {
   const std::string prefix = argument_error_prefix(command, key);
