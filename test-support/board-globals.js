@@ -72,32 +72,20 @@ function boardModuleFiles(uiRoot = UI_ROOT) {
 const EXPOSED_FLAG = '__boardGlobals';
 const REPLACERS = '__boardReplacers';
 
-// The text of a module script that gives the board's exports their names in
-// a page of the board (it imports the modules the page has loaded already),
-// and then sets window.__boardGlobals and tells the document.
-function boardGlobalsScript(files = boardModuleFiles()) {
-  const imports = files.map((file, i) => `import * as m${i} from './${file}';`).join('\n');
-  const namespaces = files.map((_, i) => 'm' + i).join(', ');
+// A function body for a page's `evaluate` (the host probe's, Playwright's):
+// it imports the modules the page has loaded already (the same instances: a
+// module is loaded once per address) and gives their exports their names.
+// Imported, not added as a script of the page: the board's content policy
+// runs no inline script, and the page is tested as it ships.
+function boardGlobalsInstaller(files = boardModuleFiles()) {
   const replacers = `${JSON.stringify(files)}.map((file) => (window.${REPLACERS} || new Map()).get(new URL(file, document.baseURI).href))`;
-  return `${imports}\n(${exposeBoard})(window, [${namespaces}], ${JSON.stringify(SETTERS)}, ${replacers});\n` +
-    `window.${EXPOSED_FLAG} = true;\ndocument.dispatchEvent(new Event('${EXPOSED_FLAG}'));\n`;
-}
-
-// A function body for a page's `evaluate` (the host probe's): it adds the
-// script above to the page and answers true once the names are there.
-function boardGlobalsInstaller(files) {
   return `if (window.${EXPOSED_FLAG}) return true;
-  await new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.type = 'module';
-    script.textContent = ${JSON.stringify(boardGlobalsScript(files))};
-    script.addEventListener('error', () => reject(new Error('the board modules did not load')));
-    document.addEventListener('${EXPOSED_FLAG}', resolve, { once: true });
-    document.head.appendChild(script);
-  });
-  return window.${EXPOSED_FLAG} === true;`;
+  const namespaces = await Promise.all(${JSON.stringify(files)}.map((file) => import(new URL(file, document.baseURI).href)));
+  (${exposeBoard})(window, namespaces, ${JSON.stringify(SETTERS)}, ${replacers});
+  window.${EXPOSED_FLAG} = true;
+  return true;`;
 }
 
 module.exports = {
-  UI_ROOT, SETTERS, exposeBoard, replaceableExports, boardModuleFiles, boardGlobalsScript, boardGlobalsInstaller,
+  UI_ROOT, SETTERS, exposeBoard, replaceableExports, boardModuleFiles, boardGlobalsInstaller,
 };

@@ -180,8 +180,11 @@ test('a settings file that cannot be written is told at once; the newer local co
     let probe = await startBoard(home);
     try {
       await probe.eval(EDIT_BANNER('파일에 간 문구'));
-      await waitFor(() => readSettings(home) && readSettings(home).widgets[0].text === '파일에 간 문구', 'the first save');
-      const kept = fs.readFileSync(target + '/settings.json');
+      // The edit's saves have all landed once the file holds the last one.
+      const kept = await waitFor(async () => {
+        const text = fs.readFileSync(target + '/settings.json', 'utf8');
+        return text === await probe.eval('return storedText()') && text.includes('\\ud30c\\uc77c\\uc5d0 \\uac04') && text;
+      }, 'the edit in the file');
 
       fs.renameSync(target, target + '.away');
       fs.writeFileSync(target, 'not a folder');
@@ -194,7 +197,7 @@ test('a settings file that cannot be written is told at once; the newer local co
 
       fs.rmSync(target);
       fs.renameSync(target + '.away', target);
-      assert.ok(fs.readFileSync(target + '/settings.json').equals(kept), 'the file kept the earlier document');
+      assert.equal(fs.readFileSync(target + '/settings.json', 'utf8'), kept, 'the file kept the earlier document');
     } finally {
       await probe.stop();
     }
