@@ -1,5 +1,6 @@
 // The desktop host as the board's page sees it, for tests and benchmarks: the
-// host's real page API (host/src/shell/page_api.js, `window.dasompanShell`)
+// host's real page API (`window.dasompanShell`, as the build writes it from
+// host/src/shell/page_api.js and the host's table of page operations)
 // carried over a stand-in for the host's relay (host/src/backend/gtk/relay.js)
 // to an object in Node that answers the calls.
 'use strict';
@@ -7,10 +8,14 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const PAGE_API = path.resolve(__dirname, '..', 'host', 'src', 'shell', 'page_api.js');
+const BUILD_DIR = path.resolve(process.env.DASOMPAN_BUILD_DIR || path.join(__dirname, '..', 'build'));
+const PAGE_API = path.join(BUILD_DIR, 'host', 'generated', 'page_api.js');
 
 // The page API as the host injects it into a window of this label.
 function pageApiScript(label = 'main') {
+  if (!fs.existsSync(PAGE_API)) {
+    throw new Error(`${PAGE_API} is missing: the build writes it (make build, or set DASOMPAN_BUILD_DIR)`);
+  }
   return fs.readFileSync(PAGE_API, 'utf8').replace('__DASOMPAN_WINDOW_LABEL__', JSON.stringify(label));
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using dasompan::grant::check_access;
 using dasompan::grant::is_granted_window;
+using dasompan::grant::Kinds;
 using dasompan::grant::is_private_origin;
 using dasompan::grant::kind_of;
 using dasompan::grant::may_show;
@@ -30,28 +31,11 @@ const char* name_of(Verdict verdict) {
   return "?";
 }
 
-// Everything the board needs from the host.
-constexpr std::string_view kBoardOperations[] = {
-    "settings_load",         "settings_save",          "settings_set_aside",  "backup_save",
-    "window.minimize",
-    "window.toggle_maximize", "window.close",           "window.is_maximized", "window.outer_position",
-    "window.outer_size",     "window.scale_factor",    "window.show",         "window.set_focus",
-    "window.start_dragging", "window.create",          "window.lookup",       "event.emit",
-    "event.emit_to",         "dialog.message",         "dialog.confirm",
-};
-
-// What a timer needs: its own window and the native boxes.
-constexpr std::string_view kTimerOperations[] = {
-    "window.minimize",       "window.toggle_maximize", "window.close",  "window.is_maximized",
-    "window.outer_position", "window.outer_size",      "window.scale_factor", "window.show",
-    "window.set_focus",      "window.start_dragging",  "dialog.message", "dialog.confirm",
-};
-
-// What the board may do and a timer may not.
-constexpr std::string_view kBoardOnlyOperations[] = {
-    "settings_load", "settings_save", "settings_set_aside", "backup_save", "window.create", "window.lookup",
-    "event.emit",    "event.emit_to",
-};
+// Who may call an operation, as the table of page operations says it.
+constexpr Kinds kBoardOnly = WindowKind::Board;
+constexpr Kinds kBoardAndTimer = WindowKind::Board | WindowKind::Timer;
+// An operation no kind of window may call (and one nobody knows).
+constexpr Kinds kNobody{};
 
 constexpr std::string_view kBoard = "dasompan://board/index.html";
 constexpr std::string_view kTimer = "dasompan://board/tools/timer.html?bg=%23fff";
@@ -60,113 +44,83 @@ constexpr std::string_view kTimerLabel = "timer_m3x9k2ab_1";
 struct AccessCase {
   std::string_view label;
   std::string_view uri;
-  std::string_view operation;
+  Kinds callers;
   std::string_view named_window;
   Verdict expected;
 };
 
 const AccessCase kAccessCases[] = {
-    // the board showing its documents
-    {"main", kBoard, "settings_save", "", Verdict::Allowed},
-    {"main", kBoard, "backup_save", "", Verdict::Allowed},
-    {"main", "dasompan://board/", "settings_load", "", Verdict::Allowed},
-    {"main", kBoard, "window.show", kTimerLabel, Verdict::Allowed},
-    {"main", kBoard, "window.set_focus", "web_w_1", Verdict::Allowed},
-    {"main", kBoard, "event.emit_to", kTimerLabel, Verdict::Allowed},
+    // the board showing its documents, on itself or on the windows it opened
+    {"main", kBoard, kBoardOnly, "", Verdict::Allowed},
+    {"main", "dasompan://board/", kBoardOnly, "", Verdict::Allowed},
+    {"main", kBoard, kBoardAndTimer, "", Verdict::Allowed},
+    {"main", kBoard, kBoardAndTimer, kTimerLabel, Verdict::Allowed},
+    {"main", kBoard, kBoardAndTimer, "web_w_1", Verdict::Allowed},
+    {"main", kBoard, kBoardOnly, kTimerLabel, Verdict::Allowed},
 
     // a timer showing the timer document, on its own window
-    {kTimerLabel, kTimer, "window.show", "", Verdict::Allowed},
-    {kTimerLabel, kTimer, "window.start_dragging", "", Verdict::Allowed},
-    {kTimerLabel, kTimer, "dialog.confirm", "", Verdict::Allowed},
-    {kTimerLabel, kTimer, "window.close", kTimerLabel, Verdict::Allowed},
-    {"timer", "dasompan://board/tools/timer.html", "window.minimize", "", Verdict::Allowed},
-    {"timerx", "dasompan://board/tools/timer.html#top", "window.is_maximized", "", Verdict::Allowed},
+    {kTimerLabel, kTimer, kBoardAndTimer, "", Verdict::Allowed},
+    {kTimerLabel, kTimer, kBoardAndTimer, kTimerLabel, Verdict::Allowed},
+    {"timer", "dasompan://board/tools/timer.html", kBoardAndTimer, "", Verdict::Allowed},
+    {"timerx", "dasompan://board/tools/timer.html#top", kBoardAndTimer, "", Verdict::Allowed},
 
-    // a timer asking for the board's data, windows or events
-    {kTimerLabel, kTimer, "settings_save", "", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "settings_load", "", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "backup_save", "", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "window.create", "", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "window.lookup", "main", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "event.emit", "", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "event.emit_to", "main", Verdict::OperationNotGranted},
-    {kTimerLabel, kTimer, "window.close_all", "", Verdict::OperationNotGranted},
+    // a timer asking for what only the board may ask, or nobody
+    {kTimerLabel, kTimer, kBoardOnly, "", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, kBoardOnly, "main", Verdict::OperationNotGranted},
+    {kTimerLabel, kTimer, kNobody, "", Verdict::OperationNotGranted},
     // a timer acting on another window by its label
-    {kTimerLabel, kTimer, "window.minimize", "main", Verdict::OtherWindowNotGranted},
-    {kTimerLabel, kTimer, "window.close", "main", Verdict::OtherWindowNotGranted},
-    {kTimerLabel, kTimer, "window.show", "timer_other_2", Verdict::OtherWindowNotGranted},
-    {kTimerLabel, kTimer, "window.outer_position", "web_w_1", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, kBoardAndTimer, "main", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, kBoardAndTimer, "timer_other_2", Verdict::OtherWindowNotGranted},
+    {kTimerLabel, kTimer, kBoardAndTimer, "web_w_1", Verdict::OtherWindowNotGranted},
 
     // windows outside the grant, whatever they show and ask
-    {"web_w_1", kBoard, "settings_save", "", Verdict::WindowOutsideGrant},
-    {"web_w_1", "https://evil.example/", "settings_save", "", Verdict::WindowOutsideGrant},
-    {"web_w_1", "https://evil.example/", "dialog.message", "", Verdict::WindowOutsideGrant},
-    {"web_w_1", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
-    {"mainx", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
-    {"main ", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
-    {"", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
-    {"Main", kBoard, "settings_load", "", Verdict::WindowOutsideGrant},
-    {"Timer_1", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
-    {"xtimer", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
-    {"tim", kTimer, "window.show", "", Verdict::WindowOutsideGrant},
-    {"web_w_1", kBoard, "no_such_thing", "", Verdict::WindowOutsideGrant},
+    {"web_w_1", kBoard, kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"web_w_1", "https://evil.example/", kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"web_w_1", "https://evil.example/", kBoardAndTimer, "", Verdict::WindowOutsideGrant},
+    {"web_w_1", kTimer, kBoardAndTimer, "", Verdict::WindowOutsideGrant},
+    {"web_w_1", kBoard, kNobody, "", Verdict::WindowOutsideGrant},
+    {"mainx", kBoard, kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"main ", kBoard, kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"", kBoard, kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"Main", kBoard, kBoardOnly, "", Verdict::WindowOutsideGrant},
+    {"Timer_1", kTimer, kBoardAndTimer, "", Verdict::WindowOutsideGrant},
+    {"xtimer", kTimer, kBoardAndTimer, "", Verdict::WindowOutsideGrant},
+    {"tim", kTimer, kBoardAndTimer, "", Verdict::WindowOutsideGrant},
 
     // the board window showing something that is not the board's
-    {"main", "https://evil.example/", "settings_save", "", Verdict::ForeignDocument},
-    {"main", "dasompan://board.evil/x", "settings_save", "", Verdict::ForeignDocument},
-    {"main", "dasompan://boardx/", "settings_save", "", Verdict::ForeignDocument},
-    {"main", "dasompan://board:8080/index.html", "settings_save", "", Verdict::ForeignDocument},
-    {"main", "dasompan://board@evil.example/", "settings_save", "", Verdict::ForeignDocument},
-    {"main", "file:///index.html", "settings_load", "", Verdict::ForeignDocument},
-    {"main", "about:blank", "settings_load", "", Verdict::ForeignDocument},
-    {"main", "", "settings_load", "", Verdict::ForeignDocument},
-    {"main", "https://evil.example/", "no_such_thing", "", Verdict::ForeignDocument},
+    {"main", "https://evil.example/", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "dasompan://board.evil/x", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "dasompan://boardx/", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "dasompan://board:8080/index.html", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "dasompan://board@evil.example/", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "file:///index.html", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "about:blank", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "", kBoardOnly, "", Verdict::ForeignDocument},
+    {"main", "https://evil.example/", kNobody, "", Verdict::ForeignDocument},
     // a timer window showing anything but the timer document
-    {kTimerLabel, kBoard, "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/tools/timer.html.evil", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/tools/timer.htmlx", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/tools/Timer.html", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/tools/timer.html/x", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board/x/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "dasompan://board.evil/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "https://evil.example/?next=dasompan://board/tools/timer.html", "window.show", "",
+    {kTimerLabel, kBoard, kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.html.evil", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.htmlx", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/Timer.html", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/tools/timer.html/x", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board/x/tools/timer.html", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "dasompan://board.evil/tools/timer.html", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "https://evil.example/?next=dasompan://board/tools/timer.html", kBoardAndTimer, "",
      Verdict::ForeignDocument},
-    {kTimerLabel, "data:text/html,dasompan://board/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "http://board/tools/timer.html", "window.show", "", Verdict::ForeignDocument},
-    {kTimerLabel, "about:blank", "window.show", "", Verdict::ForeignDocument},
+    {kTimerLabel, "data:text/html,dasompan://board/tools/timer.html", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "http://board/tools/timer.html", kBoardAndTimer, "", Verdict::ForeignDocument},
+    {kTimerLabel, "about:blank", kBoardAndTimer, "", Verdict::ForeignDocument},
 
-    // the board asking for something nobody granted
-    {"main", kBoard, "settings_delete", "", Verdict::OperationNotGranted},
-    {"main", kBoard, "window.set_title", "", Verdict::OperationNotGranted},
-    {"main", kBoard, "", "", Verdict::OperationNotGranted},
-    {"main", kBoard, "Settings_Save", "", Verdict::OperationNotGranted},
-    {"main", kBoard, "settings_save ", "", Verdict::OperationNotGranted},
-    {"main", kBoard, "window.", "", Verdict::OperationNotGranted},
+    // the board asking for something nobody may call
+    {"main", kBoard, kNobody, "", Verdict::OperationNotGranted},
 };
 
 TEST(AccessGrant, VerdictForEachCall) {
   for (const AccessCase& c : kAccessCases) {
-    SCOPED_TRACE("label \"" + std::string(c.label) + "\", document \"" + std::string(c.uri) + "\", operation \"" +
-                 std::string(c.operation) + "\", naming \"" + std::string(c.named_window) + "\"");
-    EXPECT_STREQ(name_of(check_access(c.label, c.uri, c.operation, c.named_window)), name_of(c.expected));
-  }
-}
-
-TEST(AccessGrant, EachKindOfWindowGetsItsOwnOperations) {
-  for (const std::string_view operation : kBoardOperations) {
-    SCOPED_TRACE(std::string(operation));
-    EXPECT_STREQ(name_of(check_access("main", kBoard, operation)), "Allowed");
-    EXPECT_STREQ(name_of(check_access("web_w_1", "https://example.org/", operation)), "WindowOutsideGrant");
-    EXPECT_STREQ(name_of(check_access("web_w_1", kBoard, operation)), "WindowOutsideGrant");
-  }
-  for (const std::string_view operation : kTimerOperations) {
-    SCOPED_TRACE(std::string(operation));
-    EXPECT_STREQ(name_of(check_access(kTimerLabel, kTimer, operation)), "Allowed");
-  }
-  for (const std::string_view operation : kBoardOnlyOperations) {
-    SCOPED_TRACE(std::string(operation));
-    EXPECT_STREQ(name_of(check_access(kTimerLabel, kTimer, operation)), "OperationNotGranted");
+    SCOPED_TRACE("label \"" + std::string(c.label) + "\", document \"" + std::string(c.uri) + "\", naming \"" +
+                 std::string(c.named_window) + "\"");
+    EXPECT_STREQ(name_of(check_access(c.label, c.uri, c.callers, c.named_window)), name_of(c.expected));
   }
 }
 

@@ -65,7 +65,7 @@ std::string origin_in_script(const std::string& file, const std::string& name) {
 TEST(ContentPolicy, OutsideOriginsAreExactlyTheServicesTheBoardUses) {
   const auto directives = directives_of(kBoardContentPolicy);
   const std::string symbols = origin_in_script("kaac-catalog.js", "KAAC_BASE");
-  const std::string school_data = origin_in_script("js/state.js", "NEIS_BASE");
+  const std::string school_data = origin_in_script("js/neis.js", "NEIS_BASE");
   EXPECT_EQ(symbols, "http://220.69.171.28:8080");
   EXPECT_EQ(school_data, "https://open.neis.go.kr");
 

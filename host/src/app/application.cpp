@@ -100,6 +100,118 @@ bool Application::reload_after_crash(backend::Window& window) {
   return false;
 }
 
+namespace {
+
+json message_text(const json& args) {
+  const json& text = args.contains("message") ? args.at("message") : json();
+  return text;
+}
+
+std::string as_text(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+}  // namespace
+
+using grant::WindowKind;
+
+// Every operation a page can ask of the host, once. The grant, the dispatch
+// and the page API's list of methods all come from here; anything else is
+// refused.
+const Application::Operation Application::kOperations[] = {
+    // host commands, through the page API's `invoke`
+    {"settings_load", "", Member::Command, WindowKind::Board,
+     [](Application& app, Call& call) { app.run_settings_command(call); }},
+    {"settings_save", "", Member::Command, WindowKind::Board,
+     [](Application& app, Call& call) { app.run_settings_command(call); }},
+    {"settings_set_aside", "", Member::Command, WindowKind::Board,
+     [](Application& app, Call& call) { app.run_settings_command(call); }},
+    {"backup_save", "", Member::Command, WindowKind::Board,
+     [](Application& app, Call& call) { app.export_backup(call); }},
+
+    // the calling window, or for the board a window it names (show, focus)
+    {"window.minimize", "minimize", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { w.minimize(); return json(); }); }},
+    {"window.toggle_maximize", "toggleMaximize", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.on_window(call, [](backend::Window& w) { w.toggle_maximize(); return json(); });
+     }},
+    {"window.close", "close", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { w.close(); return json(); }); }},
+    {"window.is_maximized", "isMaximized", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { return json(w.is_maximized()); }); }},
+    {"window.outer_position", "outerPosition", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.on_window(call, [](backend::Window& w) {
+         const backend::Point at = w.outer_position();
+         return json{{"x", at.x}, {"y", at.y}};
+       });
+     }},
+    {"window.outer_size", "outerSize", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.on_window(call, [](backend::Window& w) {
+         const backend::Size size = w.outer_size();
+         return json{{"width", size.width}, {"height", size.height}};
+       });
+     }},
+    {"window.scale_factor", "scaleFactor", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { return json(w.scale_factor()); }); }},
+    {"window.show", "show", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { w.show(); return json(); }); }},
+    {"window.set_focus", "setFocus", Member::WindowHandle, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) { app.on_window(call, [](backend::Window& w) { w.focus(); return json(); }); }},
+    {"window.start_dragging", "startDragging", Member::Page, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.on_window(call, [](backend::Window& w) { w.start_dragging(); return json(); });
+     }},
+
+    // tool and web-page windows
+    {"window.create", "createWindow", Member::Page, WindowKind::Board,
+     [](Application& app, Call& call) { app.create_window(call); }},
+    {"window.lookup", "lookupWindow", Member::Page, WindowKind::Board,
+     [](Application& app, Call& call) {
+       const bool named = call.args.contains("label") && call.args.at("label").is_string();
+       const bool open = named && app.backend_.find_window(call.args.at("label").get<std::string>()) != nullptr;
+       call.reply(true, open ? "true" : "false");
+     }},
+
+    // application-wide events
+    {"event.emit", "emit", Member::Page, WindowKind::Board,
+     [](Application& app, Call& call) { app.emit_event(call, false); }},
+    {"event.emit_to", "emitTo", Member::Page, WindowKind::Board,
+     [](Application& app, Call& call) { app.emit_event(call, true); }},
+
+    // the native boxes behind alert and confirm
+    {"dialog.message", "message", Member::Page, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.backend_.message_box(&call.sender, as_text(message_text(call.args)));
+       call.reply(true, "null");
+     }},
+    {"dialog.confirm", "confirm", Member::Page, WindowKind::Board | WindowKind::Timer,
+     [](Application& app, Call& call) {
+       app.backend_.confirm_box(&call.sender, as_text(message_text(call.args)),
+                                [reply = call.reply](bool yes) { reply(true, yes ? "true" : "false"); });
+     }},
+};
+
+// The channel through which the page API's `invoke` reaches the host commands.
+constexpr std::string_view kCommandChannel = "command";
+
+const Application::Operation* Application::find_operation(std::string_view name, bool command) {
+  for (const Operation& operation : kOperations) {
+    if (operation.name == name && (operation.member == Member::Command) == command) return &operation;
+  }
+  return nullptr;
+}
+
+json page_api_operations() {
+  json window = json::object();
+  json page = {{"invoke", kCommandChannel}};
+  for (const Application::Operation& operation : Application::kOperations) {
+    if (operation.member == Application::Member::WindowHandle) window[std::string(operation.page_member)] = operation.name;
+    if (operation.member == Application::Member::Page) page[std::string(operation.page_member)] = operation.name;
+  }
+  return {{"window", window}, {"page", page}};
+}
+
 void Application::on_call(backend::Window& sender, const json& call, backend::Reply reply) {
   if (call.is_discarded() || !call.is_object() || !call.contains("op") || !call.at("op").is_string()) {
     reply(false, "malformed call");
@@ -109,67 +221,63 @@ void Application::on_call(backend::Window& sender, const json& call, backend::Re
   static const json no_args = json::object();
   const json& args = call.contains("args") && call.at("args").is_object() ? call.at("args") : no_args;
 
-  // A host command is granted by its own name; everything else by its operation.
-  std::string operation = op;
-  if (op == "command") {
-    operation = args.contains("command") && args.at("command").is_string() ? args.at("command").get<std::string>()
-                                                                             : std::string();
+  // A host command travels through one channel and is known by its own name.
+  const bool command = op == kCommandChannel;
+  std::string name = op;
+  const json* operation_args = &args;
+  if (command) {
+    name = args.contains("command") && args.at("command").is_string() ? args.at("command").get<std::string>() : "";
+    operation_args = args.contains("args") ? &args.at("args") : &no_args;
   }
+  const Operation* operation = find_operation(name, command);
   // The window a call acts on or sends to, when it names one; a new window's
   // label names no window yet, and commands name none.
   std::string named_window;
-  if (op != "command" && op != "window.create" && args.contains("label") && args.at("label").is_string()) {
+  if (!command && name != "window.create" && args.contains("label") && args.at("label").is_string()) {
     named_window = args.at("label").get<std::string>();
   }
-  const grant::Verdict verdict = grant::check_access(sender.label(), sender.document_uri(), operation, named_window);
+  const grant::Verdict verdict =
+      operation == nullptr ? grant::Verdict::OperationNotGranted
+                           : grant::check_access(sender.label(), sender.document_uri(), operation->callers, named_window);
   if (verdict != grant::Verdict::Allowed) {
-    reply(false, grant::refusal_text(verdict, operation.empty() ? op : operation));
+    reply(false, grant::refusal_text(verdict, name.empty() ? op : name));
     return;
   }
-
-  if (op == "command") {
-    run_command(sender, args, reply);
-  } else if (op == "event.emit" || op == "event.emit_to") {
-    emit_event(op, args, reply);
-  } else if (op == "dialog.message") {
-    const json& text = args.contains("message") ? args.at("message") : json();
-    backend_.message_box(&sender, text.is_string() ? text.get<std::string>() : text.dump());
-    reply(true, "null");
-  } else if (op == "dialog.confirm") {
-    const json& text = args.contains("message") ? args.at("message") : json();
-    backend_.confirm_box(&sender, text.is_string() ? text.get<std::string>() : text.dump(),
-                         [reply](bool yes) { reply(true, yes ? "true" : "false"); });
-  } else {
-    run_window_operation(sender, op, args, reply);
-  }
+  Call page_call{sender, operation->name, *operation_args, std::move(reply)};
+  operation->handle(*this, page_call);
 }
 
-void Application::run_command(backend::Window&, const json& args, const backend::Reply& reply) {
-  const std::string name = args.at("command").get<std::string>();
-  static const json no_args = json::object();
-  const json& command_args = args.contains("args") ? args.at("args") : no_args;
-  auto parsed = commands::parse_command_call(name, command_args);
+void Application::on_window(Call& call, json (*act)(backend::Window&)) {
+  backend::Window* target = &call.sender;
+  if (call.args.contains("label") && call.args.at("label").is_string()) {
+    target = backend_.find_window(call.args.at("label").get<std::string>());
+  }
+  if (target == nullptr) {
+    call.reply(false, "window not found");
+    return;
+  }
+  call.reply(true, act(*target).dump());
+}
+
+void Application::run_settings_command(Call& call) {
+  auto parsed = commands::parse_command_call(call.name, call.args);
   if (auto* error = std::get_if<std::string>(&parsed)) {
-    reply(false, *error);
+    call.reply(false, *error);
     return;
   }
-  commands::CommandCall& call = std::get<commands::CommandCall>(parsed);
-  switch (call.command) {
-    case commands::Command::SettingsLoad:
-    case commands::Command::SettingsSave:
-    case commands::Command::SettingsSetAside:
-      settings_.submit(std::move(call), reply);
-      return;
-    case commands::Command::BackupSave:
-      export_backup(std::move(call.content), std::move(call.default_name), reply);
-      return;
-  }
+  settings_.submit(std::move(std::get<commands::CommandCall>(parsed)), call.reply);
 }
 
-void Application::export_backup(std::string content, std::string proposed_name, backend::Reply reply) {
-  backend::SaveDialogSpec dialog{"백업파일 저장", std::move(proposed_name), "JSON 백업 파일", "*.json"};
-  backend_.save_dialog(dialog, [this, content = std::move(content),
-                                reply = std::move(reply)](std::optional<std::filesystem::path> chosen) mutable {
+void Application::export_backup(Call& call) {
+  auto parsed = commands::parse_command_call(call.name, call.args);
+  if (auto* error = std::get_if<std::string>(&parsed)) {
+    call.reply(false, *error);
+    return;
+  }
+  commands::CommandCall& command = std::get<commands::CommandCall>(parsed);
+  backend::SaveDialogSpec dialog{"백업파일 저장", std::move(command.default_name), "JSON 백업 파일", "*.json"};
+  backend_.save_dialog(dialog, [this, content = std::move(command.content),
+                                reply = call.reply](std::optional<std::filesystem::path> chosen) mutable {
     if (!chosen) {
       answer(reply, commands::backup_canceled());
       return;
@@ -188,17 +296,18 @@ void Application::export_backup(std::string content, std::string proposed_name, 
   });
 }
 
-void Application::emit_event(std::string_view op, const json& args, const backend::Reply& reply) {
+void Application::emit_event(Call& call, bool to_one) {
+  const json& args = call.args;
   if (!args.contains("event") || !args.at("event").is_string() || args.at("event").get<std::string>().empty()) {
-    reply(false, "an event needs a name");
+    call.reply(false, "an event needs a name");
     return;
   }
   const std::string event = args.at("event").get<std::string>();
   const std::string payload = (args.contains("payload") ? args.at("payload") : json()).dump();
 
-  if (op == "event.emit_to") {
+  if (to_one) {
     if (!args.contains("label") || !args.at("label").is_string()) {
-      reply(false, "an event to one window needs its label");
+      call.reply(false, "an event to one window needs its label");
       return;
     }
     backend::Window* target = backend_.find_window(args.at("label").get<std::string>());
@@ -208,58 +317,22 @@ void Application::emit_event(std::string_view op, const json& args, const backen
       if (grant::is_granted_window(window->label())) window->push_event(event, payload);
     }
   }
-  reply(true, "null");
+  call.reply(true, "null");
 }
 
-void Application::run_window_operation(backend::Window& sender, std::string_view op, const json& args,
-                                       const backend::Reply& reply) {
-  if (op == "window.create") {
-    auto request = window_spec_from_request(sender.document_uri(), args, backend_.work_areas());
-    if (auto* error = std::get_if<std::string>(&request)) {
-      reply(false, *error);
-      return;
-    }
-    const backend::WindowSpec& spec = std::get<backend::WindowSpec>(request);
-    if (backend_.find_window(spec.label) != nullptr) {
-      reply(false, "a window labelled " + spec.label + " is already open");
-      return;
-    }
-    if (backend_.create_window(spec) == nullptr) reply(false, "the window could not be created");
-    else reply(true, "null");
+void Application::create_window(Call& call) {
+  auto request = window_spec_from_request(call.sender.document_uri(), call.args, backend_.work_areas());
+  if (auto* error = std::get_if<std::string>(&request)) {
+    call.reply(false, *error);
     return;
   }
-
-  // Operations act on the calling window unless they name another one.
-  backend::Window* target = &sender;
-  if (args.contains("label") && args.at("label").is_string()) {
-    target = backend_.find_window(args.at("label").get<std::string>());
-  }
-  if (op == "window.lookup") {
-    reply(true, target != nullptr ? "true" : "false");
+  const backend::WindowSpec& spec = std::get<backend::WindowSpec>(request);
+  if (backend_.find_window(spec.label) != nullptr) {
+    call.reply(false, "a window labelled " + spec.label + " is already open");
     return;
   }
-  if (target == nullptr) {
-    reply(false, "window not found");
-    return;
-  }
-
-  backend::Window& window = *target;
-  json result = nullptr;
-  if (op == "window.minimize") window.minimize();
-  else if (op == "window.toggle_maximize") window.toggle_maximize();
-  else if (op == "window.close") window.close();
-  else if (op == "window.show") window.show();
-  else if (op == "window.set_focus") window.focus();
-  else if (op == "window.start_dragging") window.start_dragging();
-  else if (op == "window.is_maximized") result = window.is_maximized();
-  else if (op == "window.scale_factor") result = window.scale_factor();
-  else if (op == "window.outer_position") result = {{"x", window.outer_position().x}, {"y", window.outer_position().y}};
-  else if (op == "window.outer_size") result = {{"width", window.outer_size().width}, {"height", window.outer_size().height}};
-  else {
-    reply(false, std::string(op) + " not allowed");
-    return;
-  }
-  reply(true, result.dump());
+  if (backend_.create_window(spec) == nullptr) call.reply(false, "the window could not be created");
+  else call.reply(true, "null");
 }
 
 }  // namespace dasompan::app

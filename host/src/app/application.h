@@ -5,6 +5,7 @@
 #include "backend/backend.h"
 #include "commands/outcome.h"
 #include "commands/settings_queue.h"
+#include "grant/window_kind.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,11 @@ inline constexpr std::string_view kApplicationId = "kr.varnelo.board";
 
 // The fixed configuration of the board window.
 backend::WindowSpec main_window_spec();
+
+// The names the page API gives the host's operations, from the table of page
+// operations: {"window": {method: operation}, "page": {method: operation}}.
+// The build writes it into the page API script.
+nlohmann::json page_api_operations();
 
 // The host's own decisions, above the platform: which window opens at start,
 // what a second start does, how the private origin is served, and what a
@@ -38,11 +44,36 @@ class Application : public backend::Delegate {
   void on_call(backend::Window& sender, const nlohmann::json& call, backend::Reply reply) override;
 
  private:
-  void run_command(backend::Window& sender, const nlohmann::json& args, const backend::Reply& reply);
-  void export_backup(std::string content, std::string proposed_name, backend::Reply reply);
-  void run_window_operation(backend::Window& sender, std::string_view op, const nlohmann::json& args,
-                            const backend::Reply& reply);
-  void emit_event(std::string_view op, const nlohmann::json& args, const backend::Reply& reply);
+  // One call of a page: the calling window, the operation's name (a
+  // command's own name for host commands) and its arguments.
+  struct Call {
+    backend::Window& sender;
+    std::string_view name;
+    const nlohmann::json& args;
+    backend::Reply reply;
+  };
+  // How the page API reaches an operation: a method of a window handle, a
+  // call of its own, or a host command through `invoke`.
+  enum class Member { WindowHandle, Page, Command };
+  // The one table of page operations: its name, the page API's name for it,
+  // which kinds of window may call it, and what the host does.
+  struct Operation {
+    std::string_view name;
+    std::string_view page_member;
+    Member member;
+    grant::Kinds callers;
+    void (*handle)(Application&, Call&);
+  };
+  static const Operation kOperations[];
+  static const Operation* find_operation(std::string_view name, bool command);
+  friend nlohmann::json page_api_operations();
+
+  // Acts on the calling window, or on the window the call names.
+  void on_window(Call& call, nlohmann::json (*act)(backend::Window&));
+  void run_settings_command(Call& call);
+  void export_backup(Call& call);
+  void create_window(Call& call);
+  void emit_event(Call& call, bool to_one);
 
   backend::Backend& backend_;
   const assets::AssetTable& assets_;

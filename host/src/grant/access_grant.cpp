@@ -4,7 +4,6 @@
 #include "grant/window_kind.h"
 
 #include <algorithm>
-#include <span>
 
 namespace dasompan::grant {
 namespace {
@@ -17,41 +16,24 @@ enum class Documents {
 };
 
 // What one kind of window may do. Kinds missing from the table may do
-// nothing and show nothing.
+// nothing and show nothing. Which operation a kind may call is the table of
+// page operations' to say (kOperations in app/application.cpp); this one says which
+// documents a kind shows and whether it gets the scripting interface at all.
 struct KindGrant {
   WindowKind kind;
   Documents documents;
-  std::span<const std::string_view> operations;
-  // Whether a call may act on another window named by its label.
+  // Whether its documents get the scripting interface and the application's events.
+  bool scripting;
+  // Whether a call may act on another window named by its label: the board
+  // shows and focuses the tool and web-page windows it opens; a timer, in a
+  // window of its own, must not reach the board or speak for it.
   bool names_other_windows;
 };
 
-// The board: its commands, its own window and the tool and web-page windows
-// it opens, the events it sends to them, and the native boxes.
-constexpr std::string_view kBoardOperations[] = {
-    "settings_load", "settings_save", "settings_set_aside", "backup_save",
-    "window.minimize", "window.toggle_maximize", "window.close", "window.is_maximized",
-    "window.outer_position", "window.outer_size", "window.scale_factor", "window.show",
-    "window.set_focus", "window.start_dragging",
-    "window.create", "window.lookup",
-    "event.emit", "event.emit_to",
-    "dialog.message", "dialog.confirm",
-};
-
-// A timer runs in a window of its own and needs nothing but that window and
-// the native boxes: a mistake or an injected script in it must not reach the
-// board's data, open windows or speak for the board.
-constexpr std::string_view kTimerOperations[] = {
-    "window.minimize", "window.toggle_maximize", "window.close", "window.is_maximized",
-    "window.outer_position", "window.outer_size", "window.scale_factor", "window.show",
-    "window.set_focus", "window.start_dragging",
-    "dialog.message", "dialog.confirm",
-};
-
 constexpr KindGrant kGrants[] = {
-    {WindowKind::Board, Documents::BoardOrigin, kBoardOperations, true},
-    {WindowKind::Timer, Documents::TimerDocument, kTimerOperations, false},
-    {WindowKind::WebPage, Documents::OutsidePages, {}, false},
+    {WindowKind::Board, Documents::BoardOrigin, true, true},
+    {WindowKind::Timer, Documents::TimerDocument, true, false},
+    {WindowKind::WebPage, Documents::OutsidePages, false, false},
 };
 
 const KindGrant* grant_of(std::string_view label) {
@@ -90,7 +72,7 @@ bool is_granted_document(Documents documents, std::string_view uri) {
 
 bool is_granted_window(std::string_view label) {
   const KindGrant* grant = grant_of(label);
-  return grant != nullptr && !grant->operations.empty();
+  return grant != nullptr && grant->scripting;
 }
 
 bool may_show(std::string_view window_label, std::string_view address) {
@@ -108,14 +90,12 @@ bool may_show(std::string_view window_label, std::string_view address) {
   return false;
 }
 
-Verdict check_access(std::string_view window_label, std::string_view document_uri, std::string_view operation,
+Verdict check_access(std::string_view window_label, std::string_view document_uri, Kinds callers,
                      std::string_view named_window) {
   const KindGrant* grant = grant_of(window_label);
-  if (grant == nullptr || grant->operations.empty()) return Verdict::WindowOutsideGrant;
+  if (grant == nullptr || !grant->scripting) return Verdict::WindowOutsideGrant;
   if (!is_granted_document(grant->documents, document_uri)) return Verdict::ForeignDocument;
-  if (std::find(grant->operations.begin(), grant->operations.end(), operation) == grant->operations.end()) {
-    return Verdict::OperationNotGranted;
-  }
+  if (!callers.contains(grant->kind)) return Verdict::OperationNotGranted;
   if (!named_window.empty() && named_window != window_label && !grant->names_other_windows) {
     return Verdict::OtherWindowNotGranted;
   }

@@ -11,6 +11,22 @@ enum class WindowKind { Board, Timer, WebPage, Unknown };
 
 WindowKind kind_of(std::string_view label);
 
+// A set of window kinds: who may call a page operation.
+class Kinds {
+ public:
+  constexpr Kinds() = default;
+  constexpr Kinds(WindowKind kind) : bits_(bit(kind)) {}  // NOLINT: a kind is a set of one
+  constexpr Kinds operator|(Kinds other) const { return Kinds(bits_ | other.bits_); }
+  constexpr bool contains(WindowKind kind) const { return (bits_ & bit(kind)) != 0; }
+
+ private:
+  constexpr explicit Kinds(unsigned bits) : bits_(bits) {}
+  static constexpr unsigned bit(WindowKind kind) { return 1u << static_cast<unsigned>(kind); }
+  unsigned bits_ = 0;
+};
+
+constexpr Kinds operator|(WindowKind a, WindowKind b) { return Kinds(a) | Kinds(b); }
+
 // The one document a timer window shows, with any query.
 inline constexpr std::string_view kTimerDocument = "/tools/timer.html";
 

@@ -63,21 +63,19 @@
     for (const group of listeners.values()) group.delete(id);
   }
 
+  // The host's operations by the names this interface gives them, filled in
+  // when the host is built from its one table of page operations: `window`
+  // holds the methods of a window handle, `page` the other calls.
+  const OPERATIONS = __DASOMPAN_PAGE_OPERATIONS__;
+  const page = OPERATIONS.page;
+
   function windowHandle(label) {
     const target = label === undefined ? {} : { label };
-    const op = (name, extra) => send(name, Object.assign({}, target, extra));
-    return {
-      label,
-      minimize: () => op('window.minimize'),
-      toggleMaximize: () => op('window.toggle_maximize'),
-      close: () => op('window.close'),
-      isMaximized: () => op('window.is_maximized'),
-      outerPosition: () => op('window.outer_position'),
-      outerSize: () => op('window.outer_size'),
-      scaleFactor: () => op('window.scale_factor'),
-      show: () => op('window.show'),
-      setFocus: () => op('window.set_focus'),
-    };
+    const handle = { label };
+    for (const [method, name] of Object.entries(OPERATIONS.window)) {
+      handle[method] = () => send(name, Object.assign({}, target));
+    }
+    return handle;
   }
 
   const currentWindow = windowHandle(undefined);
@@ -85,16 +83,16 @@
   currentWindow.onResized = (callback) => listen(RESIZED, () => callback());
 
   const shell = Object.freeze({
-    invoke: (command, args) => send('command', { command, args: args === undefined ? {} : args }),
+    invoke: (command, args) => send(page.invoke, { command, args: args === undefined ? {} : args }),
     currentWindow: Object.freeze(currentWindow),
     windows: Object.freeze({
-      create: (label, options) => send('window.create', { label, options: options || {} }),
+      create: (label, options) => send(page.createWindow, { label, options: options || {} }),
       // Resolves with a handle when a window of that label is open, else null.
-      lookup: (label) => send('window.lookup', { label }).then((found) => (found ? windowHandle(label) : null)),
+      lookup: (label) => send(page.lookupWindow, { label }).then((found) => (found ? windowHandle(label) : null)),
     }),
     events: Object.freeze({
-      emit: (event, payload) => send('event.emit', { event, payload: payload === undefined ? null : payload }),
-      emitTo: (label, event, payload) => send('event.emit_to', { label, event, payload: payload === undefined ? null : payload }),
+      emit: (event, payload) => send(page.emit, { event, payload: payload === undefined ? null : payload }),
+      emitTo: (label, event, payload) => send(page.emitTo, { label, event, payload: payload === undefined ? null : payload }),
       listen,
       unlisten: (id) => unlisten(id),
     }),
@@ -104,8 +102,8 @@
 
   // Native boxes that never block the document: alert returns at once,
   // confirm answers later as a promise.
-  window.alert = (message) => { send('dialog.message', { message: String(message === undefined ? '' : message) }).catch(() => {}); };
-  window.confirm = (message) => send('dialog.confirm', { message: String(message === undefined ? '' : message) });
+  window.alert = (message) => { send(page.message, { message: String(message === undefined ? '' : message) }).catch(() => {}); };
+  window.confirm = (message) => send(page.confirm, { message: String(message === undefined ? '' : message) });
 
   // Drag regions: a primary press directly on a marked element moves the
   // window, a double press toggles maximise. Presses on unmarked children
@@ -124,7 +122,7 @@
     // Every second press of a run toggles: a double press made soon after
     // another one on the same spot arrives as presses 3 and 4 of one run, and
     // must toggle back, not twice or not at all.
-    if (event.detail >= 2 && event.detail % 2 === 0) send('window.toggle_maximize', {}).catch(() => {});
+    if (event.detail >= 2 && event.detail % 2 === 0) send(OPERATIONS.window.toggleMaximize, {}).catch(() => {});
     else pressedAt = { x: event.screenX, y: event.screenY };
   }, true);
 
@@ -133,7 +131,7 @@
     if ((event.buttons & 1) === 0) { pressedAt = null; return; }
     if (Math.abs(event.screenX - pressedAt.x) + Math.abs(event.screenY - pressedAt.y) < DRAG_START_PX) return;
     pressedAt = null;
-    send('window.start_dragging', {}).catch(() => {});
+    send(page.startDragging, {}).catch(() => {});
   }, true);
 
   window.addEventListener('mouseup', () => { pressedAt = null; }, true);

@@ -11,6 +11,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Probe, makeHome, waitFor } = require('./probe_client');
+const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const KILLS = 300;
 // Several boards at once, each in a home of its own: most of a round is the
@@ -48,7 +49,9 @@ const evalIn = (probe, body) => probe.request('eval', { label: 'main', body }, 6
 async function scriptsLoaded(probe) {
   await waitFor(async () => {
     try {
-      return await probe.eval('return typeof saveState === "function" && typeof window.settings === "object"');
+      if (!await probe.eval('return location.href !== "about:blank" && typeof window.settings === "object"')) return false;
+      // The board's exports by name (state, flushSettingsFile) for the storm's script.
+      return await probe.eval(boardGlobalsInstaller());
     } catch (_) {
       return false;
     }

@@ -1,7 +1,7 @@
 // The bridge under Node: a window of its own in which the host's real page
-// API (host/src/shell/page_api.js) talks, through a stand-in for the host's
-// relay, to a fake shell that records what the page asks of it; and a clock
-// the test moves by hand.
+// API (page_api.js as the build writes it) talks, through a stand-in for the
+// host's relay, to a fake shell that records what the page asks of it; and a
+// clock the test moves by hand.
 'use strict';
 
 const { runClassicScript, uiFile } = require('../../../test-support/board-modules');
