@@ -22,7 +22,7 @@ const binaries = {
 // The probe client reads its binary's path when it is loaded.
 process.env.DASOMPAN_PROBE = binaries.probe;
 process.env.DASOMPAN_BIN = binaries.host;
-const { Probe } = require('../host/tests/e2e/probe_client');
+const { Probe } = require('../test-support/host-probe');
 const { serveBoard } = require('../test-support/browser-board');
 
 const sizes = require('./sizes');

@@ -15,7 +15,7 @@ const outDir = path.join(buildDir, 'screenshots');
 process.env.DASOMPAN_PROBE = path.join(buildDir, 'tests', 'dasompan_probe');
 process.env.DASOMPAN_BIN = path.join(buildDir, 'bin', 'dasompan');
 const { openBoard, FakeHost } = require('../test-support/browser-board');
-const { Probe, makeHome, waitFor } = require('../host/tests/e2e/probe_client');
+const { Probe, makeHome, waitFor } = require('../test-support/host-probe');
 
 // Every widget type once, laid out the way a teacher might.
 const BOARD = JSON.stringify({

@@ -5,43 +5,12 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { makeHome } = require('../../test-support/desktop-home');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A fresh home for one run: data, cache, config and runtime folders of its
-// own, plus an environment marker so every process of that run can be found
-// again, even one that detached itself from its parent.
-let homeCount = 0;
-function makeHome(tag) {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), `dasompan-bench-${tag}-`));
-  const home = {
-    root,
-    data: path.join(root, 'data'),
-    cache: path.join(root, 'cache'),
-    config: path.join(root, 'config'),
-    runtime: path.join(root, 'run'),
-    marker: `${process.pid}-${tag}-${++homeCount}`,
-  };
-  for (const folder of [home.data, home.cache, home.config]) fs.mkdirSync(folder);
-  fs.mkdirSync(home.runtime, { mode: 0o700 });
-  home.settingsFolder = path.join(home.data, 'kr.varnelo.board');
-  home.settingsFile = path.join(home.settingsFolder, 'settings.json');
-  home.env = (extra = {}) => ({
-    ...process.env,
-    XDG_DATA_HOME: home.data,
-    XDG_CACHE_HOME: home.cache,
-    XDG_CONFIG_HOME: home.config,
-    XDG_RUNTIME_DIR: home.runtime,
-    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-    GTK_A11Y: 'none',
-    NO_AT_BRIDGE: '1',
-    DASOMPAN_BENCH_MARK: home.marker,
-    ...extra,
-  });
-  // The web processes may still be writing their data while they wind down.
-  home.remove = () => fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  return home;
-}
+// Every process of a run carries its home's marker.
+const markedHome = (tag) => makeHome(`bench-${tag}`, { marked: true });
 
 function median(values) {
   if (values.length === 0) return NaN;
@@ -82,7 +51,7 @@ function processTable() {
 
 function carriesMarker(pid, marker) {
   const environ = readText(`/proc/${pid}/environ`);
-  return environ !== null && environ.split('\0').includes(`DASOMPAN_BENCH_MARK=${marker}`);
+  return environ !== null && environ.split('\0').includes(`DASOMPAN_RUN_MARK=${marker}`);
 }
 
 // A short name for a process: the program's base name, and for Chromium's
@@ -165,5 +134,5 @@ const fixed = (value, digits = 1) => (Number.isFinite(value) ? value.toFixed(dig
 const pad = (text, width) => String(text).padStart(width);
 
 module.exports = {
-  sleep, makeHome, median, quantile, processTreeOf, treePss, pssOf, waitGone, mib, fixed, pad,
+  sleep, makeHome: markedHome, median, quantile, processTreeOf, treePss, pssOf, waitGone, mib, fixed, pad,
 };

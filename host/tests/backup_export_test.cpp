@@ -1,6 +1,8 @@
 #include "commands/backup_export.h"
 #include "text/utf8.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,24 +25,10 @@ using dasompan::commands::Outcome;
 using dasompan::commands::write_backup;
 using nlohmann::json;
 
-class TempDir {
+// Each test writes into a folder of its own.
+class TempDir : public dasompan::testing::TempFolder {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "dasompan-backup-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    ::chmod(path_.c_str(), 0755);
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : TempFolder("dasompan-backup") {}
 };
 
 std::optional<std::string> file_bytes(const fs::path& path) {

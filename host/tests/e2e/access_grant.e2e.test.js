@@ -3,29 +3,18 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('./probe_client');
+const { withBoard, waitFor, sleep } = require('../../../test-support/host-probe');
 const { startOutsideServer } = require('./outside_pages');
 
 let outside;
 before(async () => { outside = await startOutsideServer(); });
 after(async () => { await outside.close(); });
 
-async function withBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
-  try {
-    await probe.ready();
-    fs.mkdirSync(home.settingsFolder, { recursive: true });
-    fs.writeFileSync(home.settingsFile, 'ORIGINAL');
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
+// The board with a settings file that nothing should write.
+const withOriginalSettings = (run) => withBoard(run, { settings: 'ORIGINAL' });
 
 test('an outside page cannot load in an inline frame of the board, so it cannot reach the host', async () => {
-  await withBoard(async (probe, home) => {
+  await withOriginalSettings(async (probe, home) => {
     const outcome = await probe.eval(`
       const reported = new Promise((resolve) => {
         window.addEventListener('message', (event) => resolve(JSON.parse(event.data)), { once: true });
@@ -41,7 +30,7 @@ test('an outside page cannot load in an inline frame of the board, so it cannot 
 });
 
 test('a frame of the board\'s own origin gets no scripting interface of its own', async () => {
-  await withBoard(async (probe, home) => {
+  await withOriginalSettings(async (probe, home) => {
     // The board's document is in local storage, as on any board in use, so
     // the framed copy boots as that board.
     const seen = await probe.eval(`
@@ -66,7 +55,7 @@ test('a frame of the board\'s own origin gets no scripting interface of its own'
 });
 
 test('the board\'s own scripts cannot reach the host channel directly', async () => {
-  await withBoard(async (probe) => {
+  await withOriginalSettings(async (probe) => {
     const seen = await probe.eval(`return {
       handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.dasompanHost),
       push: typeof window.__dasompanPush }`);
@@ -75,7 +64,7 @@ test('the board\'s own scripts cannot reach the host channel directly', async ()
 });
 
 test('a web page in a web_ window has no way to the host', async () => {
-  await withBoard(async (probe, home) => {
+  await withOriginalSettings(async (probe, home) => {
     await probe.eval(`await window.tool.openUrl('web_link1', ${JSON.stringify(outside.url)}, '학급 누리집'); return 1`);
     const page = await waitFor(async () => probe.window('web_link1'), 'the web-page window');
     assert.equal(page.decorated, true, 'a web page gets the system frame');
@@ -89,7 +78,7 @@ test('a web page in a web_ window has no way to the host', async () => {
 });
 
 test('opening a web link whose window is open focuses it instead of opening another', async () => {
-  await withBoard(async (probe) => {
+  await withOriginalSettings(async (probe) => {
     const open = `await window.tool.openUrl('web_link2', ${JSON.stringify(outside.url)}, ''); return 1`;
     await probe.eval(open);
     await waitFor(async () => probe.window('web_link2'), 'the web-page window');
@@ -101,7 +90,7 @@ test('opening a web link whose window is open focuses it instead of opening anot
 });
 
 test('the board never navigates away from its own documents, and window.open opens nothing', async () => {
-  await withBoard(async (probe) => {
+  await withOriginalSettings(async (probe) => {
     await probe.eval(`location.href = ${JSON.stringify(outside.url)}; return 1`);
     const decision = await waitFor(async () => (await probe.request('decisions')).navigations
       .find((n) => n.label === 'main' && n.address === outside.url), 'a decision on the navigation');
@@ -114,7 +103,7 @@ test('the board never navigates away from its own documents, and window.open ope
 });
 
 test('windows the board may not create are refused', async () => {
-  await withBoard(async (probe) => {
+  await withOriginalSettings(async (probe) => {
     const cases = [
       ['timer_evil', { url: outside.url }],             // a granted window on an outside page
       ['timer_board', { url: 'index.html' }],           // a timer window on another board document

@@ -4,21 +4,9 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor } = require('./probe_client');
+const { withBoard, waitFor } = require('../../../test-support/host-probe');
 
 const NAME = '다솜판백업(26.12.16).json';
-
-async function withBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
-  try {
-    await probe.ready();
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
 
 // Starts an export without waiting for it; its answer lands in window.__backup.
 async function startExport(probe, content) {

@@ -8,7 +8,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor } = require('./probe_client');
+const { Probe, makeHome, waitFor } = require('../../../test-support/host-probe');
 
 const LOCK_ALERT = '저장된 설정을 불러오지 못했습니다.\n기존 설정을 덮어쓰지 않도록 저장을 잠갔습니다.\n\n' +
   '다솜판 창이 두 개 떠 있지 않은지 확인하고,\n모두 닫은 뒤 다시 실행해 주세요.';

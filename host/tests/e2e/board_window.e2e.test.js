@@ -3,19 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { Probe, makeHome, runHost, waitFor, sleep } = require('./probe_client');
-
-async function withBoard(run, extraEnv) {
-  const home = makeHome();
-  const probe = new Probe(home, extraEnv);
-  try {
-    await probe.ready();
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
+const { Probe, makeHome, withBoard, runHost, waitFor, sleep } = require('../../../test-support/host-probe');
 
 test('the board opens frameless at 1600 x 950 with the bridge objects in place', async () => {
   await withBoard(async (probe) => {
@@ -108,7 +96,7 @@ test('without a session bus a second start still opens no second board', async (
     const second = await runHost(home, noBus);
     assert.equal(second.code, 0, second.stderr);
     assert.equal((await probe.windows()).length, 1);
-  }, noBus);
+  }, { env: noBus });
 });
 
 test('alert opens a native box and returns at once; confirm answers later', async () => {

@@ -8,7 +8,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor } = require('./probe_client');
+const { makeHome, withBoard, waitFor } = require('../../../test-support/host-probe');
 const { startOutsideServer, LESSON_FILE } = require('./outside_pages');
 
 const BOARD = 'dasompan://board/index.html';
@@ -36,30 +36,17 @@ after(async () => { await outside.close(); });
 function makeDoorHome() {
   const home = makeHome();
   home.downloads = path.join(home.root, 'Downloads');
-  const config = path.join(home.root, 'config');
   fs.mkdirSync(home.downloads);
-  fs.mkdirSync(config);
-  fs.writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-  home.doorEnv = { HOME: home.root, XDG_CONFIG_HOME: config };
+  fs.writeFileSync(path.join(home.config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  home.doorEnv = { HOME: home.root };
   return home;
 }
 
 // `settings`: what to put in the settings file once the board has booted, to
 // tell later whether anything wrote it.
-async function withBoard(run, { settings = 'ORIGINAL' } = {}) {
+function withDoorBoard(run, { settings = 'ORIGINAL' } = {}) {
   const home = makeDoorHome();
-  const probe = new Probe(home, home.doorEnv);
-  try {
-    await probe.booted();
-    if (settings !== null) {
-      fs.mkdirSync(home.settingsFolder, { recursive: true });
-      fs.writeFileSync(home.settingsFile, settings);
-    }
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
+  return withBoard(run, { home, env: home.doorEnv, booted: true, settings });
 }
 
 const decisions = (probe) => probe.request('decisions');
@@ -149,7 +136,7 @@ const WEB_PAGE_DOORS = [
 ];
 
 test('an outside page in a web-page window gets nothing of the board', async () => {
-  await withBoard(async (probe, home) => {
+  await withDoorBoard(async (probe, home) => {
     const label = 'web_doors';
     await openWebPage(probe, label);
     for (const row of WEB_PAGE_DOORS) {
@@ -162,7 +149,7 @@ test('an outside page in a web-page window gets nothing of the board', async () 
 });
 
 test('a download the teacher agrees to is saved where the teacher chose, and the board itself never downloads', async () => {
-  await withBoard(async (probe, home) => {
+  await withDoorBoard(async (probe, home) => {
     const label = 'web_lesson';
     await openWebPage(probe, label);
     await probe.eval('document.getElementById("lesson").click(); return 1', label);
@@ -188,7 +175,7 @@ test('a download the teacher agrees to is saved where the teacher chose, and the
 });
 
 test('a web-page window asked to be hidden, frameless, on top and huge is an ordinary window on the screen', async () => {
-  await withBoard(async (probe) => {
+  await withDoorBoard(async (probe) => {
     const label = 'web_unruly';
     await probe.eval(`await window.dasompanShell.windows.create(${JSON.stringify(label)}, {
       url: ${JSON.stringify(outside.url)}, visible: false, decorations: false, alwaysOnTop: true, resizable: false,
@@ -234,7 +221,7 @@ const TIMER_DOORS = [
 ];
 
 test('a timer window reaches only its own window and shows only the timer document', async () => {
-  await withBoard(async (probe, home) => {
+  await withDoorBoard(async (probe, home) => {
     await probe.eval('await window.tool.open("timer", {}); return 1');
     const timer = await waitFor(async () => (await probe.windows()).find((w) => w.label.startsWith('timer_') && w.visible),
       'the timer window to show itself');
@@ -268,7 +255,7 @@ function directives(policy) {
 }
 
 test('every board document carries the content policy, and injected markup runs nothing', async () => {
-  await withBoard(async (probe) => {
+  await withDoorBoard(async (probe) => {
     await probe.eval('await window.tool.open("timer", {}); return 1');
     const timer = await waitFor(async () => (await probe.windows()).find((w) => w.label.startsWith('timer_')), 'the timer');
     await probe.ready(timer.label);
@@ -323,7 +310,7 @@ function pageProcesses(rootPid) {
 }
 
 test('a board that crashes again and again is reloaded twice, then the teacher is told', async () => {
-  await withBoard(async (probe) => {
+  await withDoorBoard(async (probe) => {
     const crashes = async () => (await decisions(probe)).crashes;
     for (let crash = 1; crash <= 3; crash += 1) {
       const pages = pageProcesses(probe.child.pid);

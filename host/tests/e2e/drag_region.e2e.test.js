@@ -4,7 +4,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('./probe_client');
+const { Probe, makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
 
 // The real pointer, through the X server.
 const pointer = (...args) => execFileSync('xdotool', args.map(String));

@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('./probe_client');
+const { Probe, makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));

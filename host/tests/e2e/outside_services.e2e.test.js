@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const http = require('node:http');
-const { Probe, makeHome } = require('./probe_client');
+const { Probe, makeHome } = require('../../../test-support/host-probe');
 const { startStandInServices } = require('./stand_in_services');
 
 // A server on loopback that writes down whatever reaches it.

@@ -8,7 +8,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor, withBootedBoard } = require('./probe_client');
+const { waitFor, withBootedBoard } = require('../../../test-support/host-probe');
 
 const withBoard = withBootedBoard;
 

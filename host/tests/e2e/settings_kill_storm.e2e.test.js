@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor } = require('./probe_client');
+const { Probe, makeHome, waitFor } = require('../../../test-support/host-probe');
 const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const KILLS = 300;
@@ -189,7 +189,10 @@ async function storm(home, firstRound, rounds, tally) {
       state.widgets.find((w) => w.id === 'text1').text = 'storm ${firstRound + rounds} 1';
       await flushSettingsFile();
       return documentText(state);`);
-    assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), written);
+    // The file carries the board's count of its saves besides the document.
+    const { saveCount, ...onDisk } = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+    assert.ok(Number.isSafeInteger(saveCount) && saveCount > 0, 'the count of saves: ' + saveCount);
+    assert.deepEqual(onDisk, JSON.parse(written));
     assert.deepEqual(temporaryFiles(home), []);
   } finally {
     await probe.stop();

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const { isDeepStrictEqual } = require('node:util');
-const { Probe, makeHome, waitFor, sleep, withBootedBoard } = require('./probe_client');
+const { Probe, makeHome, waitFor, sleep, withBootedBoard } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));

@@ -2,21 +2,9 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { Probe, makeHome, runHost, waitFor, sleep } = require('./probe_client');
+const { Probe, makeHome, withBoard, runHost, waitFor, sleep } = require('../../../test-support/host-probe');
 
 const CORK = { bg: '#e6d5b8', frame: '#6d4c41', accent: '#6d4c41', accentFg: '#fff' };
-
-async function withBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
-  try {
-    await probe.ready();
-    await run(probe, home);
-  } finally {
-    await probe.stop();
-    home.remove();
-  }
-}
 
 const timers = async (probe) => (await probe.windows()).filter((w) => w.label.startsWith('timer_'));
 

@@ -11,7 +11,7 @@ const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { makeHome, waitFor, sleep } = require('../e2e/probe_client');
+const { makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
 const { captureWindow, colourShares } = require('./window_picture');
 
 const REPO = path.resolve(__dirname, '..', '..', '..');

@@ -4,47 +4,14 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
-const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
+const { boardGlobalsInstaller } = require('./board-globals');
+const { makeHome } = require('./desktop-home');
 
-const PROBE = process.env.DASOMPAN_PROBE || path.resolve(__dirname, '../../../build/tests/dasompan_probe');
-const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../../../build/bin/dasompan');
+const PROBE = process.env.DASOMPAN_PROBE || path.resolve(__dirname, '../build/tests/dasompan_probe');
+const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../build/bin/dasompan');
 
-// A fresh home for one test: data, cache and runtime folders of its own.
-function makeHome() {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-e2e-'));
-  const home = {
-    root,
-    data: path.join(root, 'data'),
-    cache: path.join(root, 'cache'),
-    runtime: path.join(root, 'run'),
-  };
-  fs.mkdirSync(home.runtime, { mode: 0o700 });
-  home.settingsFolder = path.join(home.data, 'kr.varnelo.board');
-  home.settingsFile = path.join(home.settingsFolder, 'settings.json');
-  home.env = (extra = {}) => ({
-    ...process.env,
-    XDG_DATA_HOME: home.data,
-    XDG_CACHE_HOME: home.cache,
-    XDG_RUNTIME_DIR: home.runtime,
-    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-    GTK_A11Y: 'none',
-    NO_AT_BRIDGE: '1',
-    ...extra,
-  });
-  // The web processes may still be writing their data for a moment after the
-  // host has gone; a folder left in /tmp then is no failure of the test.
-  home.remove = () => {
-    try {
-      fs.rmSync(root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
-    } catch (error) {
-      console.error(`left ${root} behind: ${error.message}`);
-    }
-  };
-  return home;
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -139,19 +106,30 @@ class Probe {
   }
 }
 
-// Runs `run(probe, home)` against a booted board in a fresh home, then stops
-// the host and removes the home.
-async function withBootedBoard(run) {
-  const home = makeHome();
-  const probe = new Probe(home);
+// Runs `run(probe, home)` against the host started in a fresh home (or in
+// `home`, with `env` added to its environment), then stops the host and
+// removes the home. It waits for the board's document to load, or with
+// `booted` for the board to lay out its widgets; `settings`, when given, is
+// written to settings.json once the board is up, so that a test can tell
+// later whether anything wrote the file.
+async function withBoard(run, { home = makeHome(), env = {}, booted = false, settings = null } = {}) {
+  const probe = new Probe(home, env);
   try {
-    await probe.booted();
+    if (booted) await probe.booted();
+    else await probe.ready();
+    if (settings !== null) {
+      fs.mkdirSync(home.settingsFolder, { recursive: true });
+      fs.writeFileSync(home.settingsFile, settings);
+    }
     await run(probe, home);
   } finally {
     await probe.stop();
     home.remove();
   }
 }
+
+// The same, with the board booted.
+const withBootedBoard = (run, options = {}) => withBoard(run, { ...options, booted: true });
 
 // Runs the shipped binary once and answers its exit.
 function runHost(home, extraEnv = {}, limitMs = 15000) {
@@ -167,4 +145,4 @@ function runHost(home, extraEnv = {}, limitMs = 15000) {
   });
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBootedBoard };
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBoard, withBootedBoard };
