@@ -48,10 +48,9 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
-# A suite that fails is run once more: the desktop tests depend on a window
-# manager under Xvfb, which has been seen to stop answering now and then.
+# Every suite runs once: a test that fails is a fault to find, never retried.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2 --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
 # The board's scripts checked by TypeScript's compiler in JavaScript mode
 # (tsconfig.json); make test runs it too, with the import-cycle check.

@@ -1,6 +1,8 @@
 // A fresh home for one start of the desktop host, for tests, benchmarks and
 // screenshots: data, cache, config and runtime folders of its own, so that a
-// run never sees another's board, web storage or single-instance lock.
+// run never sees another's board, web storage or single-instance lock. The
+// environment is the caller's with only those folders changed: the host runs
+// exactly as a teacher gets it.
 'use strict';
 
 const fs = require('node:fs');
@@ -32,9 +34,6 @@ function makeHome(tag = 'e2e', { marked = false } = {}) {
     XDG_CACHE_HOME: home.cache,
     XDG_CONFIG_HOME: home.config,
     XDG_RUNTIME_DIR: home.runtime,
-    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-    GTK_A11Y: 'none',
-    NO_AT_BRIDGE: '1',
     ...(home.marker ? { DASOMPAN_RUN_MARK: home.marker } : {}),
     ...extra,
   });

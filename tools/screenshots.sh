@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DASOMPAN_ON_DESKTOP:-}" ]; then
-  export DASOMPAN_ON_DESKTOP=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+  export DASOMPAN_ON_DESKTOP=1
   exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@" \
     2> >(grep --line-buffered -v '^dbus-daemon\[' >&2)
 fi

@@ -12,7 +12,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
-const { captureWindow, colourShares } = require('./window_picture');
+const { captureWindow, colourShares, windowOfProcess } = require('../../../test-support/window-picture');
 
 const REPO = path.resolve(__dirname, '..', '..', '..');
 const BUILD_DIR = process.env.DASOMPAN_BUILD_DIR || path.join(REPO, 'build');
@@ -142,10 +142,7 @@ test('the packaged program shows the board in a window with the icon and the men
   board.stderr.on('data', (chunk) => { stderr += chunk; });
   const exited = new Promise((resolve) => board.on('exit', (code, signal) => resolve({ code, signal })));
   try {
-    const window = await waitFor(() => {
-      const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(board.pid)], { encoding: 'utf8' });
-      return found.stdout.trim().split('\n')[0];
-    }, 'the board window');
+    const window = await waitFor(() => windowOfProcess(board.pid), 'the board window');
 
     let shares;
     await waitFor(() => {

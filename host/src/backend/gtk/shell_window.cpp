@@ -163,6 +163,14 @@ WebKitWebView* ShellWindow::make_web_view(WebKitUserContentManager* content) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_fullscreen(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Painted by the web process itself, without the compositor's GPU path.
+  // With it, on the machines schools have (old, virtual or remote desktops,
+  // no usable GPU, so GL through a software rasteriser) the board stayed an
+  // empty frame for over ten seconds at every start and then kept a core
+  // busy for each tick of the clocks; without it the board is complete in
+  // about three seconds and idles near nothing. The board is text, cards and
+  // small 2D canvases, which the web process paints quickly on the CPU.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.web_context(),

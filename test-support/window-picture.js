@@ -3,7 +3,7 @@
 // the pixels row by row).
 'use strict';
 
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 
 const HEADER_FIELDS = [
   'headerSize', 'fileVersion', 'pixmapFormat', 'pixmapDepth', 'width', 'height', 'xOffset',
@@ -76,4 +76,41 @@ function colourShares(picture, hexes, tolerance = 2) {
   return Object.fromEntries(hexes.map((hex, i) => [hex, counts[i] / total]));
 }
 
-module.exports = { captureWindow, colourShares, parseXwd };
+// The id of the visible top-level window that the process `pid` shows, or
+// null while it shows none.
+function windowOfProcess(pid) {
+  const found = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
+  return found.stdout.trim().split('\n')[0] || null;
+}
+
+const distance = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]);
+
+// Whether the rectangle {x, y, width, height} of the picture shows something
+// painted over `unpainted` (the colours the window shows before the board is
+// drawn): its commonest colour is none of them, and at least `inkShare` of
+// its pixels stand out from that colour (text, hands, lines). A few pixels
+// of the rectangle's edge are left out, as rounded corners and shadows fall
+// there.
+function isPainted(picture, rect, unpainted, { inkShare = 0.01, margin = 3 } = {}) {
+  const x0 = Math.max(0, Math.ceil(rect.x) + margin);
+  const y0 = Math.max(0, Math.ceil(rect.y) + margin);
+  const x1 = Math.min(picture.width, Math.floor(rect.x + rect.width) - margin);
+  const y1 = Math.min(picture.height, Math.floor(rect.y + rect.height) - margin);
+  if (x1 <= x0 || y1 <= y0) return false;
+  const counts = new Map();
+  const pixels = [];
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const pixel = picture.rgb(x, y);
+      pixels.push(pixel);
+      const key = pixel.join(',');
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+  }
+  const commonest = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a))[0].split(',').map(Number);
+  if (unpainted.map(hexColour).some((colour) => distance(colour, commonest) <= 6)) return false;
+  const ink = pixels.filter((pixel) => distance(pixel, commonest) > 96).length;
+  return ink / pixels.length >= inkShare;
+}
+
+module.exports = { captureWindow, colourShares, parseXwd, windowOfProcess, isPainted, hexColour };

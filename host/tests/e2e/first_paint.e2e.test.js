@@ -1,0 +1,54 @@
+// What a teacher sees at the first start: the real window on the X screen
+// (not the web view's own snapshot) shows the first-run board's calendar,
+// clocks and memos painted. The bound is generous on purpose: how soon the
+// board is painted is the benchmark's figure, not this test's.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { withBootedBoard, waitFor } = require('../../../test-support/host-probe');
+const { captureWindow, windowOfProcess, isPainted } = require('../../../test-support/window-picture');
+
+// What the window shows before the board is drawn: the window's own
+// background, and the board's page without its cards.
+const UNPAINTED = ['#5d4037', '#433b37'];
+const PAINT_LIMIT_MS = 60000;
+
+const CARDS = `return [...document.querySelectorAll('#grid-canvas .gw')]
+  .filter((card) => /gw-(calendar|clock|analogclock|memo)\\b/.test(card.className))
+  .map((card) => {
+    const box = card.getBoundingClientRect();
+    return { type: card.className.replace(/^gw gw-/, ''), x: box.x, y: box.y, width: box.width, height: box.height };
+  });`;
+
+test('the first-run board\'s calendar, clocks and memos are painted in the real window', async () => {
+  await withBootedBoard(async (probe) => {
+    const cards = await probe.eval(CARDS);
+    assert.deepEqual([...new Set(cards.map((card) => card.type))].sort(), ['analogclock', 'calendar', 'clock', 'memo']);
+    // The page's scale is the window's: the cards' boxes are the window's pixels.
+    assert.equal(await probe.eval('return window.devicePixelRatio'), 1);
+    const window = await waitFor(() => windowOfProcess(probe.child.pid), 'the board window');
+
+    let unpainted = cards;
+    await waitFor(() => {
+      const picture = captureWindow(window);
+      assert.deepEqual([picture.width, picture.height], [1600, 950]);
+      unpainted = cards.filter((card) => !isPainted(picture, card, UNPAINTED));
+      return unpainted.length === 0;
+    }, 'every card painted in the window', PAINT_LIMIT_MS).catch((error) => {
+      throw new Error(`${error.message}; not painted: ${unpainted.map((card) => card.type).join(', ')}`);
+    });
+  });
+});
+
+// The check itself must tell an unpainted board from a painted one: the
+// window shows only its background before the page draws.
+test('a window showing only its background counts as not painted', () => {
+  const background = [0x5d, 0x40, 0x37];
+  const blank = { width: 100, height: 100, rgb: () => background };
+  assert.equal(isPainted(blank, { x: 0, y: 0, width: 100, height: 100 }, UNPAINTED), false);
+  const card = { width: 100, height: 100, rgb: (x, y) => (y % 10 === 0 && x > 20 ? [20, 20, 20] : [255, 255, 255]) };
+  assert.equal(isPainted(card, { x: 0, y: 0, width: 100, height: 100 }, UNPAINTED), true);
+  const cardWithoutText = { width: 100, height: 100, rgb: () => [255, 255, 255] };
+  assert.equal(isPainted(cardWithoutText, { x: 0, y: 0, width: 100, height: 100 }, UNPAINTED), false);
+});
