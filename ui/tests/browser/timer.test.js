@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, useBoard } = require('./harness');
+const { openDocument } = require('./harness');
 
 const CORK = '?bg=%23e6d5b8&frame=%236d4c41&accent=%236d4c41&accentFg=%23fff';
 
@@ -51,19 +51,21 @@ function recordDisplay() {
 // Opens the timer document on a frozen clock: time moves only when the test
 // moves it.
 async function withTimer({ query = '', audio = spyOnAudio } = {}, body) {
-  const board = await openBoard({});
-  await useBoard(board, async ({ context, origin }) => {
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(String(error)));
-    await page.addInitScript(audio);
-    await page.clock.install();
-    await page.goto(origin + '/tools/timer.html' + query);
+  const timer = await openDocument('/tools/timer.html' + query, {
+    beforeLoad: async (page) => {
+      await page.addInitScript(audio);
+      await page.clock.install();
+    },
+  });
+  try {
+    const { page } = timer;
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     await page.evaluate(recordDisplay);
     await body(page);
-    assert.deepEqual(errors, [], 'the timer threw');
-  });
+    assert.deepEqual(timer.pageErrors, [], 'the timer threw');
+  } finally {
+    await timer.close();
+  }
 }
 
 const cd = (page) => page.evaluate(() => {
