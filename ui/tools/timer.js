@@ -81,6 +81,23 @@ let alarmTimer = null;
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
+// The end is also timed by a worker (timer-wake.js): while the window is
+// minimised or covered the interval may run only once a second, and the
+// signal must not wait for it. Without a worker the interval alone ends it.
+/** @type {Worker | null} */
+let wake = null;
+try {
+  wake = new Worker('timer-wake.js');
+  wake.addEventListener('message', () => { if (cdTimer !== null) cdTick(); });
+} catch (error) {
+  console.error('타이머 보조 작업 시작 실패:', error);
+}
+
+/** @param {number | null} at  wall-clock milliseconds, or null for none */
+function wakeAt(at) {
+  if (wake) wake.postMessage({ at });
+}
+
 function cdRender() {
   const s = Math.max(0, Math.ceil(cdLeft));
   cdDisplay.textContent = pad2(Math.floor(s / 60)) + ':' + pad2(s % 60);
@@ -89,6 +106,7 @@ function cdRender() {
 function cdStop() {
   if (cdTimer !== null) clearInterval(cdTimer);
   cdTimer = null;
+  wakeAt(null);
   cdStart.textContent = '시작';
   cdDisplay.classList.remove('is-run');
 }
@@ -135,6 +153,7 @@ function cdToggle() {
   if (cdLeft <= 0) return;
   cdEndAt = Date.now() + cdLeft * 1000;
   cdTimer = setInterval(cdTick, TICK_MS);
+  wakeAt(cdEndAt);
   cdStart.textContent = '일시정지';
   cdDisplay.classList.add('is-run');
   cdDisplay.classList.remove('is-done');
