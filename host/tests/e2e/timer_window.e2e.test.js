@@ -70,11 +70,20 @@ test('two clicks on the timer tile open two timers, staggered, on top, shown onl
     for (const [n, label] of [[1, created[0].label], [2, created[1].label]]) {
       assert.match(label, new RegExp(`^timer_[0-9a-z]+_${n}$`));
       const timer = open.find((w) => w.label === label);
-      const shift = (n - 1) * 28;
-      assert.deepEqual([timer.x, timer.y], [first + shift, top + shift], `timer ${n} placed`);
       assert.equal(timer.decorated, false);
       assert.equal(timer.background, CHARCOAL.frame, 'the theme\'s frame colour fills the window before it paints');
-      await waitFor(async () => (await probe.window(label)).above, `timer ${n} to be kept above`);
+      // Shown is not yet placed: the window manager answers the map in its
+      // own time, and then keeps the window above the others.
+      const shift = (n - 1) * 28;
+      const place = [first + shift, top + shift];
+      let seen;
+      await waitFor(async () => {
+        seen = await probe.window(label);
+        return seen.above && seen.x === place[0] && seen.y === place[1];
+      }, `timer ${n} kept above at ${place}`).catch((error) => {
+        assert.deepEqual({ above: seen.above, place: [seen.x, seen.y] }, { above: true, place }, `timer ${n}`);
+        throw error;
+      });
       await probe.ready(label);
       assert.deepEqual(await timerColours(probe, label), { ready: true, visibility: 'visible', ...CHARCOAL });
     }
