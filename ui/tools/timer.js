@@ -252,16 +252,24 @@ function bindWindowButtons() {
   win.onMaximizeChange((maximized) => document.body.classList.toggle('is-max', maximized));
 }
 
-// The window is created hidden; it is shown once a painted frame exists, so
-// the teacher never sees it empty.
+// The window is created hidden and shown once the page is ready, so the
+// teacher never sees it empty. Two animation frames make sure a painted frame
+// exists first; but the web view paints no frames (and runs no animation
+// frames) for a page whose window has never been shown, so a hidden page is
+// shown once loaded: its window's background, already the theme's frame
+// colour, covers the moment until the first frame arrives.
 function showWhenPainted() {
   const shell = window.dasompanShell;
   if (!shell) return;
-  const show = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const reveal = () => {
     shell.currentWindow.show()
       .then(() => shell.currentWindow.setFocus())
       .catch(() => {});
-  }));
+  };
+  const show = () => {
+    if (document.visibilityState === 'hidden') reveal();
+    else requestAnimationFrame(() => requestAnimationFrame(reveal));
+  };
   if (document.readyState === 'complete') show();
   else window.addEventListener('load', show, { once: true });
 }

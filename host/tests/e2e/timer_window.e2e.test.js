@@ -90,6 +90,21 @@ test('two clicks on the timer tile open two timers, staggered, on top, shown onl
   });
 });
 
+test('a timer document shows its hidden window by itself once loaded, already in its theme', async () => {
+  await withBootedBoard(async (probe) => {
+    // Created as the board creates timers, hidden, but without the board's
+    // late rescue show: only the document can show this window.
+    const label = 'timer_self_1';
+    await probe.eval(`await window.dasompanShell.windows.create(${JSON.stringify(label)}, {
+      url: 'tools/timer.html?frame=%23F18BA7&accent=%23F18BA7&accentFg=%235a2233',
+      width: 620, height: 520, decorations: false, alwaysOnTop: true, backgroundColor: '#F18BA7', visible: false,
+    }); return 1`);
+    await waitFor(async () => { const w = await probe.window(label); return w && w.visible; }, 'the timer to show itself');
+    await waitFor(async () => (await probe.window(label)).active, 'the timer to get the focus');
+    assert.deepEqual(await timerColours(probe, label), { ready: true, visibility: 'visible', ...PINK });
+  });
+});
+
 test('a theme chosen in the board recolours every open timer at once', async () => {
   await withBootedBoard(async (probe) => {
     const one = await openTimer(probe, 1);
