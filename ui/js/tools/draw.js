@@ -6,10 +6,8 @@ import { openToolModal } from './tool-dialogs.js';
 const DRAW_DIALOG_ID = 'draw-modal';
 
 /**
- * Opens the draw dialog, on the given view or on its first one.
- * @param {string} [tab]
+ * Opens the draw dialog on its first view.
  */
-export function openDrawTool(tab) {
-  void tab;
+export function openDrawTool() {
   openToolModal(DRAW_DIALOG_ID);
 }
