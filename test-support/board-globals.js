@@ -59,7 +59,9 @@ function boardModuleFiles(uiRoot = UI_ROOT) {
     for (const entry of fs.readdirSync(path.join(uiRoot, folder), { withFileTypes: true })) {
       const relative = folder ? folder + '/' + entry.name : entry.name;
       if (entry.isDirectory()) {
-        if (relative !== 'tests') walk(relative);
+        // tools/ holds the documents of the tool windows, with scripts of
+        // their own that run only in those documents.
+        if (relative !== 'tests' && relative !== 'tools') walk(relative);
       } else if (entry.name.endsWith('.js') && relative !== 'app.js' && relative !== 'js/bridge.js') {
         files.push(relative);
       }

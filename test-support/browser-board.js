@@ -165,6 +165,32 @@ async function serveBoard() {
   return { url: server.origin + '/index.html', release };
 }
 
+// Opens another document of ui/ (a tool window's) on its own in a fresh
+// browser, without the board. `beforeLoad(page)` runs before it loads.
+// Answers { page, origin, pageErrors, close }.
+async function openDocument(pathname, { beforeLoad, viewport = { width: 620, height: 486 } } = {}) {
+  const release = await holdServer();
+  const origin = server.origin;
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  const context = await browser.newContext({ viewport });
+  await context.route((url) => url.origin !== origin, (route) => route.abort());
+  const page = await context.newPage();
+  const opened = { page, origin, pageErrors: [] };
+  page.on('pageerror', (error) => opened.pageErrors.push(String(error && error.stack ? error.stack : error)));
+  opened.close = async () => {
+    await browser.close();
+    await release();
+  };
+  try {
+    if (beforeLoad) await beforeLoad(page);
+    await page.goto(origin + pathname);
+  } catch (error) {
+    await opened.close();
+    throw error;
+  }
+  return opened;
+}
+
 // Loads the board document, waits until boot has laid the widgets, and gives
 // the board's exports their page-level names (board-globals.js).
 async function loadBoard(board) {
@@ -205,4 +231,4 @@ async function waitFor(condition, what, timeoutMs = 5000) {
   }
 }
 
-module.exports = { openBoard, holdServer, serveBoard, FakeHost, documentOf, readStorage, waitFor, UI_ROOT };
+module.exports = { openBoard, openDocument, holdServer, serveBoard, FakeHost, documentOf, readStorage, waitFor, UI_ROOT };

@@ -73,12 +73,49 @@ async function inHost(document, name) {
   }
 }
 
+// A timer window opened from the board's tile, in the board's `theme`:
+// counting down, then just finished.
+async function timerInHost(theme) {
+  const home = makeHome();
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(home.settingsFile, JSON.stringify({ ...JSON.parse(BOARD), theme }));
+  const probe = new Probe(home);
+  try {
+    await probe.booted();
+    await probe.eval('document.querySelector("#grid-canvas [data-icon-open=timer]").click(); return 1');
+    const [timer] = await waitFor(async () => {
+      const open = (await probe.windows()).filter((w) => w.label.startsWith('timer_') && w.visible);
+      return open.length === 1 && open;
+    }, 'the timer window');
+    await probe.ready(timer.label);
+    const display = () => probe.eval('return document.getElementById("cd-display").textContent', timer.label);
+    await probe.eval('await document.fonts.ready; document.getElementById("cd-start").click(); return 1', timer.label);
+    await waitFor(async () => (await display()) === '04:58', 'the countdown to run');
+    const running = path.join(outDir, `host-timer-${theme}-running.png`);
+    await probe.request('snapshot', { label: timer.label, path: running });
+    await probe.eval(`const field = document.getElementById('cd-input');
+      field.value = '0.02';
+      field.dispatchEvent(new Event('input'));
+      document.getElementById('cd-start').click();
+      return 1`, timer.label);
+    await waitFor(() => probe.eval('return document.getElementById("cd-display").classList.contains("is-done")', timer.label),
+      'the countdown to end');
+    const finished = path.join(outDir, `host-timer-${theme}-finished.png`);
+    await probe.request('snapshot', { label: timer.label, path: finished });
+    return [running, finished];
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const files = [await inChromium(1600, 950), await inChromium(900, 600)];
   if (process.env.DISPLAY) {
     files.push(await inHost(BOARD, 'host-1600x950'));
     files.push(await inHost(null, 'host-first-run-1600x950'));
+    files.push(...(await timerInHost('forest')), ...(await timerInHost('pink')));
   }
   else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
   for (const file of files) console.log(path.relative(repo, file));

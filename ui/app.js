@@ -20,6 +20,8 @@ import { selectedDate } from './js/state.js';
 import { connectStoreScreen } from './js/store-screen.js';
 import { applyColors } from './js/theme.js';
 import { bindWindowControls } from './js/title-bar.js';
+import { bindToolDialogs } from './js/tools/tool-dialogs.js';
+import { bindWeblinkDialog } from './js/tools/weblink-dialog.js';
 import { prepareToast, showToast } from './js/toast.js';
 import { initTooltipSystem } from './js/tooltip.js';
 import { bindTextWidgetEvents } from './js/widgets/banner.js';
@@ -98,6 +100,8 @@ function bindEvents() {
   bindConfirmDialog();
   bindContextMenu();
   bindMealSymbolControls();
+  bindToolDialogs();
+  bindWeblinkDialog();
 
   const canvas = $('grid-canvas');
   bindGridDrag(canvas);

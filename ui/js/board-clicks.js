@@ -5,7 +5,8 @@
 import { requestDeleteWidget } from './delete-widget.js';
 import { wasJustDragged } from './grid.js';
 import { placeCaretAt, placeCaretAtEnd, startEditing } from './inline-editors.js';
-import { openIconTool, openWeblinkModal } from './tools/draw.js';
+import { openIconTool } from './tools/launcher.js';
+import { openWeblinkModal } from './tools/weblink-dialog.js';
 import { pickCalendarDay, resetCalMonth, shiftCalMonth } from './widgets/calendar.js';
 import { openMealSymbolModal } from './widgets/meal-picker.js';
 import { showMemoImageHandle } from './widgets/memo-picture-handle.js';

@@ -18,7 +18,8 @@ export function themeEntry(key) {
   return THEME_SPECS[THEME_KEYS.includes(key) ? key : DEFAULT_THEME];
 }
 
-function currentThemeVars() {
+/** The theme payload that tool windows follow. */
+export function currentThemeVars() {
   const entry = themeEntry(state.theme);
   return { bg: entry.bg, frame: entry.frame, accent: entry.accent, accentFg: entry.accentFg || '#fff' };
 }

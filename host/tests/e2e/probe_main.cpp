@@ -106,6 +106,8 @@ json list_windows() {
                    {"decorated", static_cast<bool>(gtk_window_get_decorated(shell->gtk_window()))},
                    {"resizable", static_cast<bool>(gtk_window_get_resizable(shell->gtk_window()))},
                    {"keepAbove", shell->always_on_top()},
+                   // What the window manager made of it, not what was asked.
+                   {"above", (state & GDK_WINDOW_STATE_ABOVE) != 0},
                    {"title", std::string(gtk_window_get_title(shell->gtk_window()))},
                    {"minimized", (state & GDK_WINDOW_STATE_ICONIFIED) != 0},
                    {"maximized", window->is_maximized()},

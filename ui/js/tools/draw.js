@@ -1,18 +1,13 @@
-// The classroom tools launched from icon tiles. The tool launcher (the draw
-// dialog, the timer window, the web-link dialog) is not built yet: until it
-// is, a tile's click and its pencil button open nothing.
+// The draw tool: the draw dialog over the board.
 // @ts-check
 
-/**
- * Opens the tool of an icon tile. Nothing yet: the launcher comes next.
- * @param {string} type  the tile's widget type (draw, timer, weblink)
- * @param {string} widgetId
- */
-export function openIconTool(type, widgetId) {}
+import { openToolModal } from './tool-dialogs.js';
+
+const DRAW_DIALOG_ID = 'draw-modal';
 
 /**
- * Edits a web-link tile's address and name. Nothing yet: the dialog comes
- * with the tool launcher.
- * @param {string} widgetId
+ * Opens the draw dialog on its first view.
  */
-export function openWeblinkModal(widgetId) {}
+export function openDrawTool() {
+  openToolModal(DRAW_DIALOG_ID);
+}
