@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { Probe, makeHome, waitFor, withBootedBoard } = require('./probe_client');
+const { Probe, makeHome, waitFor, withBootedBoard } = require('../../../test-support/host-probe');
 
 const TIMER_TILE = '#grid-canvas [data-icon-open="timer"]';
 const timers = async (probe) => (await probe.windows()).filter((w) => w.label.startsWith('timer_'));

@@ -4,7 +4,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { waitFor, withBootedBoard } = require('./probe_client');
+const { waitFor, withBootedBoard } = require('../../../test-support/host-probe');
 const { startOutsideServer } = require('./outside_pages');
 
 let outside;
