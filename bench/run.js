@@ -4,9 +4,10 @@
 //   node bench/run.js [BUILD_DIR]
 //
 // Round counts can be changed with BENCH_SAVE_ROUNDS and
-// BENCH_STARTUP_ROUNDS. The benchmarks only print; the exit status is
-// non-zero only when something is broken (a missing binary, a host that does
-// not start, a saved file that differs from the document).
+// BENCH_STARTUP_ROUNDS; BENCH_ONLY=2,5 runs only those sections. The
+// benchmarks only print; the exit status is non-zero only when something is
+// broken (a missing binary, a host that does not start, a saved file that
+// differs from the document).
 'use strict';
 
 const fs = require('node:fs');
@@ -56,7 +57,9 @@ async function main() {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run bench/run.sh, which starts an X server');
 
   const failures = [];
+  const only = (process.env.BENCH_ONLY || '').split(',').filter(Boolean);
   const section = async (title, body) => {
+    if (only.length > 0 && !only.includes(title.split('.')[0])) return;
     console.log(`\n== ${title}`);
     const started = Date.now();
     try {

@@ -1,17 +1,21 @@
-// Start-up and footprint: time from exec to the board document's load event,
-// and the proportional memory of the whole process tree 10 s after start,
-// for the real host beside Debian's Chromium showing the same ui/index.html
-// in app mode. The two alternate, one at a time, under the same X server.
+// Start-up and footprint: time from exec to the board document's load event
+// and to the first picture of the window that shows the whole board as it
+// settles (read from the X screen), and the proportional memory of the
+// whole process tree 10 s after start, for the real host beside Debian's
+// Chromium showing the same ui/index.html in app mode. The two alternate,
+// one at a time, under the same X server.
 'use strict';
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { makeHome, median, treePss, waitGone, sleep, mib, fixed, pad } = require('./lib/common');
+const { watchPaint } = require('./lib/paint_watch');
 
 const SETTLE_MS = 10000;
 const TARGET_MEMORY = 0.5;
 const TARGET_TIME = 1;
+const TARGET_PAINT = 0.7;
 const CHROMIUM = '/usr/bin/chromium';
 
 // Reads, in the page, the wall-clock time of the end of its load event.
@@ -52,15 +56,17 @@ async function measureOurs({ Probe }) {
   const home = makeHome('host');
   const spawnedAt = Date.now();
   const probe = new Probe(home);
+  const paint = watchPaint(probe.child.pid, spawnedAt);
   let pids = [];
   try {
     await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
     if (probe.child.exitCode !== null) throw new Error(`the host exited early: ${probe.stderr.trim()}`);
     const memory = treePss(probe.child.pid, home.marker);
+    const { paintedMs } = await paint.settled();
     pids = memory.processes.map((process) => process.pid);
     const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 20000);
     if (load.href !== 'dasompan://board/index.html') throw new Error(`the board window shows ${load.href}`);
-    return { loadMs: load.at - spawnedAt, memory };
+    return { loadMs: load.at - spawnedAt, paintedMs, memory };
   } catch (error) {
     if (probe.stderr.trim()) error.message += `\nhost stderr:\n${probe.stderr.trim().slice(-2000)}`;
     throw error;
@@ -85,12 +91,14 @@ async function measureChromium({ chromium, pageUrl }) {
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
   const exited = new Promise((resolve) => child.on('exit', resolve));
+  const paint = watchPaint(child.pid, spawnedAt);
   let pids = [];
   let browser;
   try {
     await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
     if (child.exitCode !== null) throw new Error('Chromium exited early');
     const memory = treePss(child.pid, home.marker);
+    const { paintedMs } = await paint.settled();
     pids = memory.processes.map((process) => process.pid);
     // Connecting only now leaves the start-up and the memory reading undisturbed.
     const port = await poll(() => {
@@ -101,7 +109,7 @@ async function measureChromium({ chromium, pageUrl }) {
     const page = await poll(() => browser.contexts().flatMap((context) => context.pages())
       .find((candidate) => candidate.url() === pageUrl), 'the board page in Chromium', 10000);
     const load = await poll(() => page.evaluate(`(() => {${LOAD_EVENT_END}})()`), 'the board to load in Chromium', 20000);
-    return { loadMs: load.at - spawnedAt, memory };
+    return { loadMs: load.at - spawnedAt, paintedMs, memory };
   } catch (error) {
     error.message += `\nChromium stderr (end):\n${stderr.trim().slice(-2000)}`;
     throw error;
@@ -135,11 +143,14 @@ async function run({ Probe, chromium, pageUrl, rounds = 5, log = console.log }) 
     }
     const a = ours[ours.length - 1];
     const b = theirs[theirs.length - 1];
-    log(`  round ${round + 1}: host ${pad(fixed(a.loadMs, 0), 5)} ms ${pad(fixed(mib(a.memory.totalKiB)), 6)} MiB` +
-        ` (${a.memory.processes.length} processes) | chromium ${pad(fixed(b.loadMs, 0), 5)} ms` +
+    log(`  round ${round + 1}: host load ${pad(fixed(a.loadMs, 0), 5)} ms painted ${pad(fixed(a.paintedMs, 0), 5)} ms` +
+        ` ${pad(fixed(mib(a.memory.totalKiB)), 6)} MiB (${a.memory.processes.length} processes)` +
+        ` | chromium load ${pad(fixed(b.loadMs, 0), 5)} ms painted ${pad(fixed(b.paintedMs, 0), 5)} ms` +
         ` ${pad(fixed(mib(b.memory.totalKiB)), 6)} MiB (${b.memory.processes.length} processes)`);
   }
   const time = { ours: median(ours.map((r) => r.loadMs)), chromium: median(theirs.map((r) => r.loadMs)) };
+  const painted = { ours: median(ours.map((r) => r.paintedMs)), chromium: median(theirs.map((r) => r.paintedMs)) };
+  const paintRatio = painted.ours / painted.chromium;
   const memory = {
     ours: median(ours.map((r) => r.memory.totalKiB)),
     chromium: median(theirs.map((r) => r.memory.totalKiB)),
@@ -148,12 +159,14 @@ async function run({ Probe, chromium, pageUrl, rounds = 5, log = console.log }) 
   const memoryRatio = memory.ours / memory.chromium;
   const verdict = (ratio, target) => `target ≤ ${target}×: ${ratio <= target ? 'met' : 'NOT met'}`;
   log(`  exec → load event   host median ${pad(fixed(time.ours, 0), 6)} ms    chromium median ${pad(fixed(time.chromium, 0), 6)} ms`);
+  log(`  exec → board painted host median ${pad(fixed(painted.ours, 0), 6)} ms    chromium median ${pad(fixed(painted.chromium, 0), 6)} ms`);
   log(`  Pss at ${SETTLE_MS / 1000} s          host median ${pad(fixed(mib(memory.ours)), 6)} MiB   chromium median ${pad(fixed(mib(memory.chromium)), 6)} MiB`);
   log(`  ratio host/chromium: memory ${fixed(memoryRatio, 2)}× (${verdict(memoryRatio, TARGET_MEMORY)}), ` +
-      `time ${fixed(timeRatio, 2)}× (${verdict(timeRatio, TARGET_TIME)})`);
+      `load ${fixed(timeRatio, 2)}× (${verdict(timeRatio, TARGET_TIME)}), ` +
+      `painted ${fixed(paintRatio, 2)}× (${verdict(paintRatio, TARGET_PAINT)})`);
   log(`  last round by process (MiB): host: ${summarize(ours[ours.length - 1].memory.processes)}`);
   log(`                               chromium: ${summarize(theirs[theirs.length - 1].memory.processes)}`);
-  return { time, memory, timeRatio, memoryRatio };
+  return { time, painted, memory, timeRatio, paintRatio, memoryRatio };
 }
 
 module.exports = { run };
