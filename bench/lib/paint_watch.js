@@ -27,6 +27,18 @@ async function sample(windowId) {
   return { width: picture.width, height: picture.height, values: Uint8Array.from(values) };
 }
 
+// More than this share of one colour: a window showing only its background.
+const BLANK_SHARE = 0.9;
+
+function commonestShare(dump) {
+  const counts = new Map();
+  for (let i = 0; i < dump.values.length; i += 3) {
+    const key = (dump.values[i] << 16) | (dump.values[i + 1] << 8) | dump.values[i + 2];
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  return Math.max(...counts.values()) / (dump.values.length / 3);
+}
+
 function sameShare(a, b) {
   if (a.width !== b.width || a.height !== b.height) return 0;
   let same = 0;
@@ -40,7 +52,8 @@ function sameShare(a, b) {
 
 // Starts watching the window of process `pid`, spawned at `spawnedAt`
 // (Date.now()). `settled()` stops and answers the milliseconds from the spawn
-// to the first dump of the settled picture, with the number of dumps taken.
+// to the first dump of the settled picture (null when the window still shows
+// only its background), with the number of dumps taken.
 function watchPaint(pid, spawnedAt) {
   const dumps = [];
   let stopped = false;
@@ -65,6 +78,8 @@ function watchPaint(pid, spawnedAt) {
       await loop;
       if (dumps.length < 2) throw new Error('the window was never seen on the screen');
       const last = dumps[dumps.length - 1];
+      // A window still all one colour has not been painted at all.
+      if (commonestShare(last) > BLANK_SHARE) return { paintedMs: null, dumps: dumps.length };
       let first = dumps.length - 1;
       while (first > 0 && sameShare(dumps[first - 1], last) >= SAME_SHARE) first--;
       return { paintedMs: dumps[first].at, dumps: dumps.length };
