@@ -148,7 +148,8 @@ function launchChromium(userDataDir, viewport, extraArgs = []) {
 // Opens another document of ui/ (a tool's page) from the same loopback
 // origin, in a fresh profile. Every request to another origin is aborted
 // and kept in `outside`; what the page throws is kept in `pageErrors`.
-async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [] } = {}) {
+// `beforeLoad(page, context)` runs before the document first loads.
+async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [], beforeLoad } = {}) {
   if (!server) server = await startServer();
   serverUsers += 1;
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
@@ -169,6 +170,7 @@ async function openDocument(pathname, { viewport = { width: 1280, height: 720 },
     fs.rmSync(userDataDir, { recursive: true, force: true });
     await releaseServer();
   };
+  if (beforeLoad) await beforeLoad(page, context);
   await page.goto(origin + pathname);
   return opened;
 }

@@ -209,20 +209,27 @@ class MarbleRace extends EventTarget {
    * @param {number} count
    */
   stepFrames(count) {
-    for (let i = 0; i < count && (this.phase === 'racing' || this.phase === 'afterglow'); i += 1) this.advance();
+    for (let i = 0; i < count && (this.phase === 'racing' || this.phase === 'afterglow'); i += 1) {
+      // Stops at the step that decides the winner, so that the caller sees
+      // the race as it stood then.
+      if (this.advance()) break;
+    }
     return this.race ? this.race.frame : 0;
   }
 
+  /** One fixed step; answers true when it decided the winner. */
   advance() {
     const race = this.race;
-    if (!race) return;
+    if (!race) return false;
     if (this.phase === 'afterglow') {
       race.step();
       this.afterglow -= 1;
       if (this.afterglow <= 0) this.phase = 'over';
-      return;
+      return false;
     }
-    if (race.step()) this.finish();
+    if (!race.step()) return false;
+    this.finish();
+    return true;
   }
 
   finish() {

@@ -66,6 +66,7 @@ export function marbleNames(entries) {
  * @property {number} frames steps run until the winner was decided
  * @property {'goal' | 'time'} decidedBy
  * @property {number} nudges
+ * @property {number[]} standing every marble's index: the finished ones by place, then the others, the furthest down first
  */
 
 /**
@@ -187,7 +188,16 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
     },
     /** @returns {RaceResult} */
     result() {
-      return { order: race.finished.slice(), winner: race.winner, frames: race.frame, decidedBy: race.decidedBy || 'goal', nudges: race.nudges };
+      const running = marbles.filter((marble) => marble.place < 0);
+      running.sort((a, b) => b.body.getPosition().y - a.body.getPosition().y || a.slot - b.slot);
+      return {
+        order: race.finished.slice(),
+        winner: race.winner,
+        frames: race.frame,
+        decidedBy: race.decidedBy || 'goal',
+        nudges: race.nudges,
+        standing: [...race.finished, ...running.map((marble) => marble.index)],
+      };
     },
   };
 
