@@ -59,7 +59,10 @@ function boardModuleFiles(uiRoot = UI_ROOT) {
     for (const entry of fs.readdirSync(path.join(uiRoot, folder), { withFileTypes: true })) {
       const relative = folder ? folder + '/' + entry.name : entry.name;
       if (entry.isDirectory()) {
-        if (relative !== 'tests') walk(relative);
+        // A folder with a document of its own (a game shown in a frame) is
+        // not part of the board.
+        const ownDocument = fs.existsSync(path.join(uiRoot, relative, 'index.html'));
+        if (relative !== 'tests' && !ownDocument) walk(relative);
       } else if (entry.name.endsWith('.js') && relative !== 'app.js' && relative !== 'js/bridge.js') {
         files.push(relative);
       }

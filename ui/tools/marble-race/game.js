@@ -97,6 +97,7 @@ class MarbleRace extends EventTarget {
     this.cameraY = 0;
     this.frameRequest = 0;
     this.lastTime = -1;
+    this.lastDrawn = -1;
     this.pending = 0;
     this.scale = 1;
     this.ratio = 1;
@@ -266,7 +267,8 @@ class MarbleRace extends EventTarget {
       }
       if (steps === MAX_STEPS_PER_FRAME) this.pending = 0;
     }
-    this.draw();
+    this.draw(this.lastDrawn >= 0 ? now - this.lastDrawn : 16);
+    this.lastDrawn = now;
     if (this.phase === 'racing' || this.phase === 'afterglow' || this.confetti.length > 0) this.schedule();
   }
 
@@ -291,8 +293,9 @@ class MarbleRace extends EventTarget {
   }
 
   // The camera keeps the leading marble a little above the middle, so that
-  // what comes next is in view, and never looks past the basin.
-  updateCamera(viewHeight) {
+  // what comes next is in view, and never looks past the basin. It closes
+  // in on its target at the same pace whatever the frame rate.
+  updateCamera(viewHeight, elapsedMs) {
     const race = this.race;
     if (!race || this.phase === 'waiting') return;
     const course = race.course;
@@ -303,10 +306,11 @@ class MarbleRace extends EventTarget {
       target = leader >= 0 ? race.marbles[leader].body.getPosition().y - viewHeight * 0.42 : this.cameraY;
     }
     target = Math.min(target, course.goal.y + 12.5 - viewHeight);
-    this.cameraY += (target - this.cameraY) * 0.12;
+    this.cameraY += (target - this.cameraY) * (1 - Math.exp(-Math.min(elapsedMs, 250) / 120));
   }
 
-  draw() {
+  /** @param {number} [elapsedMs] time since the last drawing */
+  draw(elapsedMs = 16) {
     const g = this.context;
     const { width, height } = this.canvas;
     const course = COURSES[this.courseIndex];
@@ -317,7 +321,7 @@ class MarbleRace extends EventTarget {
       this.labels.clear();
     }
     const viewHeight = height / scale;
-    this.updateCamera(viewHeight);
+    this.updateCamera(viewHeight, elapsedMs);
     const left = (width - course.width * scale) / 2;
     const top = this.cameraY;
 
@@ -332,7 +336,7 @@ class MarbleRace extends EventTarget {
     this.drawCourse(g, course, top, top + viewHeight);
     g.restore();
     this.drawMarbles(g, left, top, scale, viewHeight);
-    this.drawConfetti(g, left, top, scale);
+    this.drawConfetti(g, left, top, scale, Math.min(elapsedMs, 100) / (1000 / 60));
     this.drawStanding(g, width, height);
     if (this.names.length === 0) this.drawEmptyHint(g, width, height);
   }
@@ -362,10 +366,6 @@ class MarbleRace extends EventTarget {
 
     g.lineCap = 'round';
     g.lineJoin = 'round';
-    g.strokeStyle = course.accent;
-    g.shadowColor = course.accent;
-    g.shadowBlur = 12;
-    g.lineWidth = 0.3;
     g.beginPath();
     g.moveTo(0, from - 1);
     g.lineTo(0, to + 1);
@@ -376,8 +376,15 @@ class MarbleRace extends EventTarget {
       g.moveTo(line[0][0], line[0][1]);
       for (let i = 1; i < line.length; i += 1) g.lineTo(line[i][0], line[i][1]);
     }
+    // A glow from a wide faint stroke under the line: a blurred shadow costs
+    // far too much in a web view that draws without the graphics card.
+    g.strokeStyle = course.accent;
+    g.globalAlpha = 0.18;
+    g.lineWidth = 0.9;
     g.stroke();
-    g.shadowBlur = 0;
+    g.globalAlpha = 1;
+    g.lineWidth = 0.3;
+    g.stroke();
 
     g.fillStyle = '#dee2e6';
     g.beginPath();
@@ -515,16 +522,16 @@ class MarbleRace extends EventTarget {
     }
   }
 
-  /** @param {CanvasRenderingContext2D} g */
-  drawConfetti(g, left, top, scale) {
+  /** @param {CanvasRenderingContext2D} g @param {number} frames sixtieths of a second since the last drawing */
+  drawConfetti(g, left, top, scale, frames) {
     if (this.confetti.length === 0) return;
     for (const piece of this.confetti) {
-      piece.vy += 0.35;
-      piece.vx *= 0.985;
-      piece.x += piece.vx / 60;
-      piece.y += piece.vy / 60;
-      piece.spin += 0.2;
-      piece.life -= 1;
+      piece.vy += 0.35 * frames;
+      piece.vx *= Math.pow(0.985, frames);
+      piece.x += (piece.vx / 60) * frames;
+      piece.y += (piece.vy / 60) * frames;
+      piece.spin += 0.2 * frames;
+      piece.life -= frames;
       g.fillStyle = piece.color;
       g.save();
       g.translate(left + piece.x * scale, (piece.y - top) * scale);
