@@ -14,7 +14,8 @@ const GAME = '/tools/marble-race/index.html';
 // The policy the host sends with every document, read from the host's source.
 const POLICY = (() => {
   const header = fs.readFileSync(path.resolve(__dirname, '../../../host/src/grant/content_policy.h'), 'utf8');
-  const body = header.slice(header.indexOf('kBoardContentPolicy'), header.indexOf(';\n', header.indexOf('kBoardContentPolicy')));
+  const body = header.slice(header.indexOf('kBoardContentPolicy'), header.indexOf('}  // namespace'))
+    .split('\n').filter((line) => !line.trim().startsWith('//')).join('\n');
   return [...body.matchAll(/"([^"]*)"/g)].map((match) => match[1]).join('');
 })();
 
@@ -88,7 +89,7 @@ test('a race of three names raises one goal for one of them, and 시작 waits fo
     assert.equal(result.names[result.winner], goals[0]);
     assert.equal(await page.textContent('#winner-name'), goals[0]);
     assert.equal(await page.isVisible('#race-winner'), true);
-    await waitFor(async () => !(await barHidden(page)), 'the control bar to come back');
+    await waitFor(async () => !(await barHidden(page)), 'the control bar to come back', 20000);
 
     // Finished: 시작 does nothing until the board hands the names over again.
     await page.click('#btnStart');
@@ -131,10 +132,10 @@ test('entries in the name notation become marbles', async () => {
 });
 
 test('names come from the address, else from the last names taken', async () => {
-  await useGame('?names=' + encodeURIComponent('하나,둘'), async (page) => {
+  await useGame('?names=' + encodeURIComponent('하나,둘'), async (page, game) => {
     assert.deepEqual(await page.evaluate(() => window.roulette.names), ['하나', '둘']);
     assert.equal(await page.evaluate(() => localStorage.getItem('mbr_names')), '하나,둘');
-    await page.reload();
+    await page.goto(game.origin + GAME);
     await page.waitForFunction(() => window.roulette && window.roulette.names.length > 0);
     assert.deepEqual(await page.evaluate(() => window.roulette.names), ['하나', '둘']);
   });

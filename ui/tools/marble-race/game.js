@@ -363,6 +363,11 @@ class MarbleRace extends EventTarget {
     g.stroke();
     g.fillStyle = 'rgba(255, 212, 59, 0.12)';
     g.fillRect(1, goal.y, course.width - 2, 12);
+    g.font = `800 1.1px ${FONT}`;
+    g.textAlign = 'center';
+    g.fillStyle = '#ffd43b';
+    g.fillText('결승', (goal.x0 + goal.x1) / 2, goal.y + 2.4);
+    g.textAlign = 'start';
 
     g.lineCap = 'round';
     g.lineJoin = 'round';

@@ -63,16 +63,19 @@ async function initialize() {
   }
 
   const bar = byId('settings');
+  let barReturn = 0;
   names.addEventListener('input', getReady);
   byId('btnShuffle').addEventListener('click', getReady);
   byId('btnStart').addEventListener('click', () => {
     if (!ready) return;
+    // A bar still due back from the race before stays away during this one.
+    clearTimeout(barReturn);
     bar.classList.add('hide');
     game.start();
   });
   game.addEventListener('goal', () => {
     ready = false;
-    setTimeout(() => bar.classList.remove('hide'), 2500);
+    barReturn = setTimeout(() => bar.classList.remove('hide'), 2500);
   });
   byId('btnShuffle').click();
 
