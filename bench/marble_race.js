@@ -1,7 +1,10 @@
 // The marble race in headless Chromium: the cost of one frame (a fixed
 // physics step and the drawing, the canvas flushed) with 30 and with 100
 // marbles, beside the physics step alone measured in the same frames, and
-// the game's script memory after each of 20 races in a row.
+// the game's script memory after each of 20 races in a row. A fixed piece of
+// work (filling the canvas and a fixed loop of arithmetic) is timed after
+// every frame as the reference: on a busy machine its p95 grows as the
+// frames' does, and the ratio of the two stays telling.
 'use strict';
 
 const { openDocument } = require('../test-support/browser-board');
@@ -25,7 +28,9 @@ function measureRace(list) {
   game.start();
   const step = [];
   const frame = [];
+  const reference = [];
   const g = game.canvas.getContext('2d');
+  let sink = 0;
   while (!game.result && step.length < 20000) {
     const t0 = performance.now();
     game.stepFrames(1);
@@ -33,10 +38,15 @@ function measureRace(list) {
     game.draw();
     g.getImageData(0, 0, 1, 1);  // the drawing is done, not only queued
     const t2 = performance.now();
+    g.fillStyle = '#0b0e17';
+    g.fillRect(0, 0, game.canvas.width, game.canvas.height);
+    for (let i = 0; i < 100000; i += 1) sink += Math.sqrt(i);
+    g.getImageData(0, 0, 1, 1);
+    reference.push(performance.now() - t2);
     step.push(t1 - t0);
     frame.push(t2 - t0);
   }
-  return { step, frame, marbles: game.race.marbles.length, frames: game.race.frame };
+  return { step, frame, reference, sink, marbles: game.race.marbles.length, frames: game.race.frame };
 }
 
 function raceThrough(list) {
@@ -74,6 +84,10 @@ async function run({ races = 20, log = console.log } = {}) {
       log(`  step + drawing per frame  median ${fixed(median(result.frame), 2)} ms  p95 ${fixed(p95, 2)} ms  ` +
           `(${fixed(p95 / FRAME_MS * 100, 0)} % of a 60 Hz frame)`);
       log(`  physics step alone        median ${fixed(median(result.step), 2)} ms  p95 ${fixed(quantile(result.step, 0.95), 2)} ms`);
+      const referenceP95 = quantile(result.reference, 0.95);
+      log(`  reference (fixed work)    median ${fixed(median(result.reference), 2)} ms  p95 ${fixed(referenceP95, 2)} ms` +
+          `  (p95/median ${fixed(referenceP95 / median(result.reference), 1)}: how busy the machine was)`);
+      log(`  ratio frame p95 / reference p95: ${fixed(p95 / referenceP95, 2)}`);
     }
     log(`  ratio p95 100/30 marbles: ${fixed(figures[100] / figures[30], 2)}×`);
     const heap = [];
