@@ -458,10 +458,7 @@ class MarbleRace extends EventTarget {
         label = labelSprite(marble.name, labelPx, this.ratio);
         this.labels.set(marble.name, label);
       }
-      // Neighbours in the start row take turns above and below, so that
-      // long names do not run into each other there.
-      const labelY = marble.slot % 2 === 0 ? y - diameter * 0.55 - label.height : y + diameter * 0.55;
-      g.drawImage(label, x - label.width / 2, labelY);
+      g.drawImage(label, x - label.width / 2, y - diameter * 0.55 - label.height);
     }
   }
 

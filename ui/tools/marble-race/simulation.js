@@ -76,11 +76,14 @@ export function marbleNames(entries) {
  */
 function startSlots(course, count) {
   const span = course.start.x1 - course.start.x0;
-  const widest = Math.max(1, Math.floor(span / (MARBLE_RADIUS * 2.3)));
-  // A few marbles are spread over the whole box, so that their names have
-  // room; many fill it row by row.
-  const columns = Math.max(1, Math.min(widest, count));
-  const spacing = count <= widest ? span / columns : MARBLE_RADIUS * 2.3;
+  const dense = MARBLE_RADIUS * 2.3;
+  // Up to six roomy rows, where every name has space above its marble; a
+  // bigger class is packed close, row by row.
+  const roomyColumns = Math.max(1, Math.floor(span / 2.2));
+  const roomy = count <= roomyColumns * 6;
+  const columns = Math.max(1, Math.min(roomy ? roomyColumns : Math.floor(span / dense), count));
+  const spacing = roomy ? span / columns : dense;
+  const rowSpacing = roomy ? 1.9 : dense;
   const rows = Math.ceil(count / columns);
   const used = (columns - 1) * spacing;
   const left = (course.start.x0 + course.start.x1 - used) / 2;
@@ -88,10 +91,15 @@ function startSlots(course, count) {
   const slots = [];
   for (let row = 0; row < rows; row += 1) {
     for (let column = 0; column < columns; column += 1) {
-      slots.push({ x: left + column * spacing + (row % 2) * MARBLE_RADIUS * 0.5, y: course.start.y - row * MARBLE_RADIUS * 2.3 });
+      slots.push({ x: left + column * spacing + (row % 2) * MARBLE_RADIUS * 0.5, y: course.start.y - row * rowSpacing });
     }
   }
   return slots;
+}
+
+/** The distance between neighbouring slots of a row. @param {{ x: number }[]} slots */
+function slotSpacing(slots) {
+  return slots.length > 1 ? Math.abs(slots[1].x - slots[0].x) : MARBLE_RADIUS * 4;
 }
 
 /**
@@ -128,6 +136,14 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
   for (let i = order.length - 1; i > 0; i -= 1) {
     const j = random.nextInt(i + 1);
     [order[i], order[j]] = [order[j], order[i]];
+  }
+  // Each slot moved a little, so that no two races run alike even with the
+  // same number of marbles (evenly spaced slots alone would replay the same
+  // race with the names shuffled).
+  const play = Math.max(0, Math.min(0.9, slotSpacing(slots) - MARBLE_RADIUS * 2.2));
+  for (const slot of slots) {
+    slot.x += (random.nextFloat() - 0.5) * play;
+    slot.y += (random.nextFloat() - 0.5) * 0.4;
   }
   /** @type {Marble[]} */
   const marbles = names.map((name, index) => {
