@@ -33,6 +33,7 @@ const boardCore = require('./board_core');
 const boardFace = require('./board_face');
 const idle = require('./idle');
 const monthPlanner = require('./month_planner');
+const marbleRace = require('./marble_race');
 
 // Runs `body` with the address of the board served from loopback.
 async function inBrowser(body) {
@@ -92,6 +93,8 @@ async function main() {
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 
   await section('7. Month planner in headless Chromium: key press to saved with a 5 MB document', () => monthPlanner.run());
+
+  await section('8. Marble race in headless Chromium: step + drawing per frame with 30 and 100 marbles, memory over 20 races', () => marbleRace.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);

@@ -59,9 +59,11 @@ function boardModuleFiles(uiRoot = UI_ROOT) {
     for (const entry of fs.readdirSync(path.join(uiRoot, folder), { withFileTypes: true })) {
       const relative = folder ? folder + '/' + entry.name : entry.name;
       if (entry.isDirectory()) {
-        // tools/ holds the documents of the tool windows, with scripts of
-        // their own that run only in those documents.
-        if (relative !== 'tests' && relative !== 'tools') walk(relative);
+        // tools/ holds the documents of the tool windows and games, with
+        // scripts of their own that run only in those documents; so does any
+        // folder with a document of its own.
+        const ownDocument = fs.existsSync(path.join(uiRoot, relative, 'index.html'));
+        if (relative !== 'tests' && relative !== 'tools' && !ownDocument) walk(relative);
       } else if (entry.name.endsWith('.js') && relative !== 'app.js' && relative !== 'js/bridge.js') {
         files.push(relative);
       }

@@ -34,11 +34,15 @@ const MEDIA_TYPES = {
 // A page of the board's origin that runs nothing, to prepare local storage
 // before the board document loads.
 const BLANK_PATH = '/__blank__';
-// Files the build packs beside ui/ (the typeface from its npm package).
-const PRETENDARD = path.resolve(__dirname, '..', 'node_modules', 'pretendard', 'dist');
+// Files the build packs beside ui/ from npm packages (the typeface, the
+// marble race's physics engine).
+const NODE_MODULES = path.resolve(__dirname, '..', 'node_modules');
+const PRETENDARD = path.join(NODE_MODULES, 'pretendard', 'dist');
 const EXTRA_FILES = {
   '/fonts/PretendardVariable.woff2': path.join(PRETENDARD, 'web', 'variable', 'woff2', 'PretendardVariable.woff2'),
   '/fonts/LICENSE-Pretendard.txt': path.join(PRETENDARD, 'LICENSE.txt'),
+  '/tools/marble-race/planck.min.js': path.join(NODE_MODULES, 'planck', 'dist', 'planck.min.js'),
+  '/tools/marble-race/LICENSE-planck.txt': path.join(NODE_MODULES, 'planck', 'LICENSE.txt'),
 };
 
 // The board's modules, served so that a test may replace their functions.
@@ -86,12 +90,7 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
   serverUsers += 1;
   const fakeHost = host === true ? new FakeHost() : host || null;
   const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
-  const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    viewport,
-  });
+  const context = await launchChromium(userDataDir, viewport);
   const page = context.pages()[0] || (await context.newPage());
   const board = {
     page,
@@ -138,6 +137,42 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
   };
   await loadBoard(board);
   return board;
+}
+
+function launchChromium(userDataDir, viewport, extraArgs = []) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs], viewport,
+  });
+}
+
+// Opens another document of ui/ (a tool's page) from the same loopback
+// origin, in a fresh profile. Every request to another origin is aborted
+// and kept in `outside`; what the page throws is kept in `pageErrors`.
+// `beforeLoad(page, context)` runs before the document first loads.
+async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [], beforeLoad } = {}) {
+  if (!server) server = await startServer();
+  serverUsers += 1;
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
+  const context = await launchChromium(userDataDir, viewport, args);
+  const page = context.pages()[0] || (await context.newPage());
+  const origin = server.origin;
+  const opened = { page, context, origin, outside: [], pageErrors: [], consoleErrors: [] };
+  page.on('pageerror', (error) => opened.pageErrors.push(String(error && error.stack ? error.stack : error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') opened.consoleErrors.push(message.text());
+  });
+  await context.route((url) => url.origin !== origin, (route) => {
+    opened.outside.push(route.request().url());
+    return route.abort();
+  });
+  opened.close = async () => {
+    await context.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+    await releaseServer();
+  };
+  if (beforeLoad) await beforeLoad(page, context);
+  await page.goto(origin + pathname);
+  return opened;
 }
 
 async function releaseServer() {

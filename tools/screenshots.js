@@ -109,6 +109,63 @@ async function timerInHost(theme) {
   }
 }
 
+// The marble race in the host, in a frame of the board as the draw dialog
+// shows it: every course at the start, in mid-race and at the winner.
+async function marbleRaceInHost() {
+  const home = makeHome();
+  const probe = new Probe(home);
+  const files = [];
+  try {
+    await probe.booted();
+    await probe.eval(`
+      const frame = document.createElement('iframe');
+      frame.id = 'marble-shot';
+      frame.src = 'tools/marble-race/index.html';
+      frame.style.cssText = 'position:fixed;left:150px;top:120px;width:1300px;height:720px;border:0;border-radius:12px;z-index:99999;background:#11141a';
+      document.body.append(frame);
+      return 1`);
+    const inGame = (body) => probe.eval(`const w = document.getElementById('marble-shot').contentWindow; ${body}`);
+    await waitFor(() => inGame('return !!(w.roulette && w.document.querySelectorAll("#sltMap option").length > 0)'), 'the game to start');
+    await inGame('await w.document.fonts.ready; return 1');
+    const maps = await inGame('return w.roulette.getMaps().length');
+    const names = ['김민준', '이서연', '박도윤', '최하은', '정시우', '강지유', '조하준', '윤서아', '장은우', '임지호',
+      '한예린', '오건우', '서다인', '신유찬', '권나윤', '황주원', '안채원', '송태오', '류하린', '전민재*2'];
+    const settle = () => inGame('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return 1');
+    for (let map = 0; map < maps; map += 1) {
+      await inGame(`
+        const select = w.document.getElementById('sltMap');
+        select.value = '${map}';
+        select.dispatchEvent(new Event('change'));
+        const field = w.document.getElementById('in_names');
+        field.value = ${JSON.stringify(names.join(','))};
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        w.document.getElementById('btnShuffle').click();
+        return 1`);
+      await settle();
+      const shoot = async (moment) => {
+        const file = path.join(outDir, `host-marble-race-${map + 1}-${moment}.png`);
+        await probe.request('snapshot', { label: 'main', path: file });
+        files.push(file);
+      };
+      await shoot('start');
+      // Mid-race: the leader about halfway down the course.
+      await inGame(`w.document.getElementById("btnStart").click();
+        const race = w.roulette.race;
+        while (!w.roulette.result && race.marbles[race.leader()].body.getPosition().y < race.course.goal.y * 0.5) w.roulette.stepFrames(1);
+        return 1`);
+      for (let i = 0; i < 20; i += 1) await settle();
+      await shoot('mid');
+      await inGame('while (!w.roulette.result) w.roulette.stepFrames(30); w.roulette.stepFrames(40); return 1');
+      await inGame('await new Promise((r) => setTimeout(r, 900)); return 1');
+      await shoot('winner');
+    }
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+  return files;
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const files = [await inChromium(1600, 950), await inChromium(900, 600)];
@@ -116,6 +173,7 @@ async function main() {
     files.push(await inHost(BOARD, 'host-1600x950'));
     files.push(await inHost(null, 'host-first-run-1600x950'));
     files.push(...(await timerInHost('forest')), ...(await timerInHost('pink')));
+    files.push(...(await marbleRaceInHost()));
   }
   else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
   for (const file of files) console.log(path.relative(repo, file));
