@@ -63,7 +63,7 @@ async function measureOurs({ Probe }) {
     if (probe.child.exitCode !== null) throw new Error(`the host exited early: ${probe.stderr.trim()}`);
     const memory = treePss(probe.child.pid, home.marker);
     const { paintedMs } = await paint.settled();
-    if (paintedMs === null) throw new Error(`the window showed no board ${SETTLE_MS / 1000} s after the start`);
+    if (paintedMs === null) throw new Error('the window showed no board within a minute of the start');
     pids = memory.processes.map((process) => process.pid);
     const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 20000);
     if (load.href !== 'dasompan://board/index.html') throw new Error(`the board window shows ${load.href}`);
@@ -100,7 +100,7 @@ async function measureChromium({ chromium, pageUrl }) {
     if (child.exitCode !== null) throw new Error('Chromium exited early');
     const memory = treePss(child.pid, home.marker);
     const { paintedMs } = await paint.settled();
-    if (paintedMs === null) throw new Error(`the window showed no board ${SETTLE_MS / 1000} s after the start`);
+    if (paintedMs === null) throw new Error('the window showed no board within a minute of the start');
     pids = memory.processes.map((process) => process.pid);
     // Connecting only now leaves the start-up and the memory reading undisturbed.
     const port = await poll(() => {

@@ -16,6 +16,8 @@ const STEP = 6;
 // TOLERANCE on the sum of its channels.
 const SAME_SHARE = 0.985;
 const TOLERANCE = 24;
+// How long the picture must hold still to count as settled.
+const STILL_MS = 3000;
 
 async function sample(windowId) {
   const { stdout } = await run('xwd', ['-id', windowId, '-silent'], { encoding: 'buffer', maxBuffer: 256 * 1024 * 1024 });
@@ -51,9 +53,9 @@ function sameShare(a, b) {
 }
 
 // Starts watching the window of process `pid`, spawned at `spawnedAt`
-// (Date.now()). `settled()` stops and answers the milliseconds from the spawn
-// to the first dump of the settled picture (null when the window still shows
-// only its background), with the number of dumps taken.
+// (Date.now()). `settled()` answers the milliseconds from the spawn to the
+// first dump of the settled picture (null when the window still shows only
+// its background at the limit), with the number of dumps taken.
 function watchPaint(pid, spawnedAt) {
   const dumps = [];
   let stopped = false;
@@ -72,17 +74,31 @@ function watchPaint(pid, spawnedAt) {
       await new Promise((resolve) => setTimeout(resolve, windowId ? 20 : 50));
     }
   })();
+  // The first dump from which every later one matches the last, or null
+  // while the last is blank.
+  const firstSettled = () => {
+    const last = dumps[dumps.length - 1];
+    // A window still all one colour has not been painted at all.
+    if (!last || commonestShare(last) > BLANK_SHARE) return null;
+    let first = dumps.length - 1;
+    while (first > 0 && sameShare(dumps[first - 1], last) >= SAME_SHARE) first--;
+    return first;
+  };
   return {
-    async settled() {
+    // Waits until the picture has held still for STILL_MS (at most until
+    // `limitMs` after the spawn), then stops watching.
+    async settled(limitMs = 60000) {
+      for (;;) {
+        const first = firstSettled();
+        const now = Date.now() - spawnedAt;
+        if (first !== null && now - dumps[first].at >= STILL_MS) break;
+        if (now > limitMs) break;
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
       stopped = true;
       await loop;
-      if (dumps.length < 2) throw new Error('the window was never seen on the screen');
-      const last = dumps[dumps.length - 1];
-      // A window still all one colour has not been painted at all.
-      if (commonestShare(last) > BLANK_SHARE) return { paintedMs: null, dumps: dumps.length };
-      let first = dumps.length - 1;
-      while (first > 0 && sameShare(dumps[first - 1], last) >= SAME_SHARE) first--;
-      return { paintedMs: dumps[first].at, dumps: dumps.length };
+      const first = firstSettled();
+      return { paintedMs: first === null ? null : dumps[first].at, dumps: dumps.length };
     },
   };
 }
