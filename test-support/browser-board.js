@@ -145,8 +145,9 @@ function launchChromium(userDataDir, viewport, extraArgs = []) {
   });
 }
 
-// Opens another document of ui/ (a tool's page) from the same loopback
-// origin, in a fresh profile. Every request to another origin is aborted
+// Opens another document of ui/ (a tool's page: a tool window's, a game's)
+// on its own, without the board, from the same loopback origin, in a fresh
+// profile. Every request to another origin is aborted
 // and kept in `outside`; what the page throws is kept in `pageErrors`.
 // `beforeLoad(page, context)` runs before the document first loads.
 async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [], beforeLoad } = {}) {
@@ -170,8 +171,13 @@ async function openDocument(pathname, { viewport = { width: 1280, height: 720 },
     fs.rmSync(userDataDir, { recursive: true, force: true });
     await releaseServer();
   };
-  if (beforeLoad) await beforeLoad(page, context);
-  await page.goto(origin + pathname);
+  try {
+    if (beforeLoad) await beforeLoad(page, context);
+    await page.goto(origin + pathname);
+  } catch (error) {
+    await opened.close();
+    throw error;
+  }
   return opened;
 }
 
@@ -198,32 +204,6 @@ async function holdServer() {
 async function serveBoard() {
   const release = await holdServer();
   return { url: server.origin + '/index.html', release };
-}
-
-// Opens another document of ui/ (a tool window's) on its own in a fresh
-// browser, without the board. `beforeLoad(page)` runs before it loads.
-// Answers { page, origin, pageErrors, close }.
-async function openDocument(pathname, { beforeLoad, viewport = { width: 620, height: 486 } } = {}) {
-  const release = await holdServer();
-  const origin = server.origin;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
-  const context = await browser.newContext({ viewport });
-  await context.route((url) => url.origin !== origin, (route) => route.abort());
-  const page = await context.newPage();
-  const opened = { page, origin, pageErrors: [] };
-  page.on('pageerror', (error) => opened.pageErrors.push(String(error && error.stack ? error.stack : error)));
-  opened.close = async () => {
-    await browser.close();
-    await release();
-  };
-  try {
-    if (beforeLoad) await beforeLoad(page);
-    await page.goto(origin + pathname);
-  } catch (error) {
-    await opened.close();
-    throw error;
-  }
-  return opened;
 }
 
 // Loads the board document, waits until boot has laid the widgets, and gives

@@ -52,6 +52,7 @@ function recordDisplay() {
 // moves it.
 async function withTimer({ query = '', audio = spyOnAudio } = {}, body) {
   const timer = await openDocument('/tools/timer.html' + query, {
+    viewport: { width: 620, height: 486 },
     beforeLoad: async (page) => {
       await page.addInitScript(audio);
       await page.clock.install();
