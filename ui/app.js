@@ -23,6 +23,8 @@ import { bindWindowControls } from './js/title-bar.js';
 import { prepareToast, showToast } from './js/toast.js';
 import { initTooltipSystem } from './js/tooltip.js';
 import { bindTextWidgetEvents } from './js/widgets/banner.js';
+import { bindDrawTool } from './js/tools/draw.js';
+import { bindToolDialogs } from './js/tools/tool-dialogs.js';
 import { updateClock } from './js/widgets/clocks.js';
 import { bindMealSymbolControls } from './js/widgets/meal-picker.js';
 import { fetchMealForDate } from './js/widgets/meal.js';
@@ -109,6 +111,8 @@ function bindEvents() {
   bindScheduleEvents(canvas);
   bindMonthPlannerControls();
   bindTimetableControls();
+  bindToolDialogs();
+  bindDrawTool();
   canvas.addEventListener('keydown', onCanvasEnter);
 
   document.addEventListener('pointerdown', onOutsidePress, true);
