@@ -123,8 +123,21 @@ function onNameKey(e) {
 /** @param {ClipboardEvent} e */
 function onNamePaste(e) {
   const input = /** @type {HTMLInputElement} */ (e.currentTarget);
-  // A pasted list may be longer than one name: the field takes it whole and
-  // it is split on the next turn, once the text is in.
+  // A one-line field drops the line feeds of a pasted class list, and with
+  // them the boundaries between names: a list is taken from the clipboard
+  // itself, together with what the field held around the selection.
+  const pasted = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+  if (pasted && looksLikeList(pasted)) {
+    e.preventDefault();
+    const start = input.selectionStart ?? input.value.length;
+    const end = input.selectionEnd ?? input.value.length;
+    const whole = input.value.slice(0, start) + pasted + input.value.slice(end);
+    setTimeout(() => {
+      addDrawNames(whole);
+      input.value = '';
+    }, PASTE_SETTLE_MS);
+    return;
+  }
   setTimeout(() => {
     if (!looksLikeList(input.value)) return;
     addDrawNames(input.value);
