@@ -32,6 +32,7 @@ const boardCore = require('./board_core');
 const boardFace = require('./board_face');
 const idle = require('./idle');
 const monthPlanner = require('./month_planner');
+const drawEffects = require('./draw_effects');
 
 // Runs `body` with the address of the board served from loopback.
 async function inBrowser(body) {
@@ -89,6 +90,8 @@ async function main() {
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 
   await section('7. Month planner in headless Chromium: key press to saved with a 5 MB document', () => monthPlanner.run());
+
+  await section('8. The draw in headless Chromium: the wheel turning with 30 names and the confetti shower', () => drawEffects.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);
