@@ -91,6 +91,7 @@ export function drawRoulette() {
       items: slicesOf(names),
       itemLabelRadius: 0.65,
       itemLabelRotation: names.length > 0 ? 90 : -90,
+      itemLabelTurnWhenCrowded: true,
       itemLabelAlign: 'center',
       itemLabelFont: 'Pretendard Variable, sans-serif',
       itemLabelFontSizeMax: 22,

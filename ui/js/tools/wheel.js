@@ -21,6 +21,7 @@
  * @property {number} [itemLabelRadius]
  * @property {number} [itemLabelRadiusMax]
  * @property {number} [itemLabelRotation]
+ * @property {boolean} [itemLabelTurnWhenCrowded]  labels along the circle turn to run along the radius when that lets them be larger
  * @property {string} [itemLabelAlign]
  * @property {string} [itemLabelFont]
  * @property {number} [itemLabelFontSizeMax]
@@ -51,6 +52,7 @@ const DEFAULTS = {
   itemLabelRadius: 0.85,
   itemLabelRadiusMax: 0.2,
   itemLabelRotation: 0,
+  itemLabelTurnWhenCrowded: false,
   itemLabelAlign: 'right',
   itemLabelFont: 'sans-serif',
   itemLabelFontSizeMax: 500,
@@ -552,7 +554,7 @@ export class Wheel {
       }
       ctx.stroke();
     }
-    const fontSize = this.labelFontSize(ctx);
+    const { size: fontSize, rotation: labelRotation } = this.labelLayout(ctx);
     ctx.font = `${fontSize}px ${s.itemLabelFont}`;
     ctx.textAlign = s.itemLabelAlign === 'center' ? 'center' : s.itemLabelAlign === 'left' ? 'left' : 'right';
     ctx.textBaseline = 'middle';
@@ -566,7 +568,7 @@ export class Wheel {
       const a = toRad(middle - 90);
       const d = R * s.itemLabelRadius;
       ctx.translate(Math.cos(a) * d, Math.sin(a) * d);
-      ctx.rotate(toRad(middle - 90 + s.itemLabelRotation));
+      ctx.rotate(toRad(middle - 90 + labelRotation));
       ctx.fillStyle = this.items[i].labelColor || s.itemLabelColors[i % s.itemLabelColors.length];
       ctx.fillText(label, 0, 0);
       ctx.restore();
@@ -575,20 +577,41 @@ export class Wheel {
 
   // One size for every label: the largest at which the widest label still
   // fits its room, and never above the configured maximum.
-  labelFontSize(ctx) {
+  //
+  // Labels along the circle (rotation ±90) have the slice's width at their
+  // radius as their room: with many slices or long names that is too
+  // narrow. When asked, such labels then run along the radius instead,
+  // where their height has to fit the slice where it is narrowest under the
+  // label; whichever way gives the larger common size is taken.
+  labelLayout(ctx) {
     const s = this.settings;
     const R = this.wheelRadius;
     let room = R * (s.itemLabelRadius - s.itemLabelRadiusMax);
     if (s.itemLabelAlign === 'center') room *= 2;
-    let size = this.getScaledNumber(s.itemLabelFontSizeMax);
+    const max = this.getScaledNumber(s.itemLabelFontSizeMax);
     ctx.font = `100px ${s.itemLabelFont}`;
+    const widths = [];
     for (const item of this.items) {
       const label = String(item.label || '');
-      if (!label.trim()) continue;
-      const perPixel = ctx.measureText(label).width / 100;
-      if (perPixel > 0) size = Math.min(size, room / perPixel);
+      if (label.trim()) widths.push(ctx.measureText(label).width / 100);
     }
-    return Math.max(1, size);
+    const widest = Math.max(0, ...widths);
+    const fitRoom = widest > 0 ? Math.min(max, room / widest) : max;
+    const along = Math.abs(Math.abs(s.itemLabelRotation) - 90) < 1e-9;
+    const n = this.items.length;
+    if (!s.itemLabelTurnWhenCrowded || !along || n < 2 || widest <= 0) {
+      return { size: Math.max(1, fitRoom), rotation: s.itemLabelRotation };
+    }
+    const d = R * s.itemLabelRadius;
+    const share = Math.sin(Math.PI / n);
+    // Along the circle: the chord of the slice at the label's distance.
+    const alongSize = Math.min(fitRoom, (0.9 * 2 * d * share) / widest);
+    // Along the radius: the slice's width where the label starts,
+    // 2 (d − f·w/2) sin(π/n), must hold the letters' height (≈ 1.25 f).
+    const c = (2 * share) / 1.25;
+    const radialSize = Math.min(fitRoom, (c * d) / (1 + (c * widest) / 2));
+    if (alongSize >= radialSize * 0.95) return { size: Math.max(1, alongSize), rotation: s.itemLabelRotation };
+    return { size: Math.max(1, radialSize), rotation: 0 };
   }
 
   /** The rim; an extension point that the draw adds its pegs and hub to. */
