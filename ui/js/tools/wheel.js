@@ -235,6 +235,7 @@ export class Wheel {
     canvas.addEventListener('pointerup', this.onPointerUp);
     canvas.addEventListener('pointercancel', this.onPointerUp);
     canvas.addEventListener('lostpointercapture', this.onPointerUp);
+    canvas.addEventListener('pointerleave', this.onPointerUp);
     this.updateCursor();
 
     this.resizeObserver = typeof ResizeObserver === 'function' ? new ResizeObserver(() => this.resize()) : null;
@@ -640,6 +641,39 @@ export class Wheel {
 
 let pegsInstalled = false;
 
+/** @type {WeakMap<Wheel, { p: number, canvas: HTMLCanvasElement }>} */
+const pegSprites = new WeakMap();
+
+/**
+ * One peg of radius p, centred at (⌈p⌉ + 1, ⌈p⌉ + 1) of a small canvas: a
+ * shadow moved down, the body with its outline and a highlight up left.
+ * @param {Wheel} wheel
+ * @param {number} p
+ */
+function pegSprite(wheel, p) {
+  const cached = pegSprites.get(wheel);
+  if (cached && cached.p === p) return cached.canvas;
+  const offset = Math.ceil(p) + 1;
+  const canvas = cached ? cached.canvas : document.createElement('canvas');
+  canvas.width = 2 * offset;
+  canvas.height = 2 * offset + Math.ceil(0.35 * p);
+  const ctx = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
+  const disc = (x, y, r, fill) => {
+    ctx.beginPath();
+    ctx.arc(x, y, r, 0, Math.PI * 2);
+    ctx.fillStyle = fill;
+    ctx.fill();
+  };
+  disc(offset, offset + 0.35 * p, p, 'rgba(0, 0, 0, 0.45)');
+  disc(offset, offset, p, '#dee2e6');
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = '#495057';
+  ctx.stroke();
+  disc(offset - 0.25 * p, offset - 0.25 * p, 0.4 * p, 'rgba(255, 255, 255, 0.9)');
+  pegSprites.set(wheel, { p, canvas });
+  return canvas;
+}
+
 /**
  * Adds the pegs on the rim and the hub in the middle to every wheel of the
  * document, drawn after the rim in each frame.
@@ -657,22 +691,14 @@ export function initSpinWheelPegs() {
     const p = Math.max(3, this.getScaledNumber(4.8));
     const spans = this.getItemAngles();
     const pegs = spans.length === 0 ? [] : spans.length === 1 ? [spans[0].start] : spans.map((span) => span.start);
-    const points = pegs.map((a) => ({ x: c.x + Math.sin(toRad(a)) * ringRadius, y: c.y - Math.cos(toRad(a)) * ringRadius }));
-    const discs = (fill, r, dx, dy) => {
-      ctx.beginPath();
-      for (const pt of points) {
-        ctx.moveTo(pt.x + dx + r, pt.y + dy);
-        ctx.arc(pt.x + dx, pt.y + dy, r, 0, Math.PI * 2);
-      }
-      ctx.fillStyle = fill;
-      ctx.fill();
-    };
-    discs('rgba(0, 0, 0, 0.45)', p, 0, 0.35 * p);
-    discs('#dee2e6', p, 0, 0);
-    ctx.lineWidth = 1;
-    ctx.strokeStyle = '#495057';
-    ctx.stroke();
-    discs('rgba(255, 255, 255, 0.9)', 0.4 * p, -0.25 * p, -0.25 * p);
+    // Every peg looks the same: drawn once per size, then stamped.
+    const sprite = pegSprite(this, p);
+    const offset = Math.ceil(p) + 1;
+    for (const a of pegs) {
+      const x = c.x + Math.sin(toRad(a)) * ringRadius;
+      const y = c.y - Math.cos(toRad(a)) * ringRadius;
+      ctx.drawImage(sprite, x - offset, y - offset);
+    }
 
     const h = Math.max(10, this.getScaledNumber(16));
     ctx.beginPath();

@@ -311,3 +311,24 @@ test('confetti: a second shower replaces the first, and no layer is left after 4
     assert.deepEqual(await layers(), [{ w: '500px', h: '500px', z: '50', events: 'none' }]);
   });
 });
+
+test('labels: few names run along the circle at full size, thirty turn along the radius and stay readable', async () => {
+  await useBoard(await openDrawBoard(['김민수', '이서연']), async ({ page }) => {
+    await showWheel(page);
+    const layout = () => page.evaluate(() => {
+      const wheel = rouletteWheelInstance;
+      const { size, rotation } = wheel.labelLayout(wheel.context);
+      return { size: Math.round(size * 10) / 10, rotation, full: Math.round(wheel.getScaledNumber(22) * 10) / 10, css: wheel.canvas.style.width };
+    });
+    const two = await layout();
+    assert.equal(two.css, '430px');
+    assert.deepEqual([two.size, two.rotation], [two.full, 90]);
+    const thirty = Array.from({ length: 28 }, (_, i) => '학생' + String(i + 1).padStart(2, '0').replace(/\d/g, (d) => '영일이삼사오육칠팔구'[d]));
+    await page.evaluate((names) => addDrawNames(names.join(',')), thirty);
+    await page.clock.runFor(100);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.items.length), 30);
+    const crowded = await layout();
+    assert.equal(crowded.rotation, 0);
+    assert.ok(crowded.size >= 12, `labels of ${crowded.size} px`);
+  });
+});
