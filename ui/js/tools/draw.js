@@ -159,6 +159,12 @@ export function bindDrawTool() {
       const del = /** @type {HTMLElement} */ (e.target).closest('[data-chip-del]');
       if (del) removeDrawName(Number(/** @type {HTMLElement} */ (del).dataset.chipDel));
     });
+    // The strip is one line: a mouse wheel scrolls it sideways.
+    strip.addEventListener('wheel', (e) => {
+      if (e.deltaX !== 0 || e.deltaY === 0 || strip.scrollWidth <= strip.clientWidth) return;
+      e.preventDefault();
+      strip.scrollLeft += e.deltaY;
+    }, { passive: false });
   }
   const clear = $('draw-name-clear');
   if (clear) clear.addEventListener('click', clearDrawNames);
