@@ -69,12 +69,16 @@ test('names typed into the dialog: numbering off, every separator, 15 characters
       ['   ', []],
       [' , / ,', []],
     ];
+    // Every stored text carries a save counter: a change of the list is one save.
+    const saves = () => page.evaluate(() => JSON.parse(localStorage.getItem('varnelo') || '{"saveCount":0}').saveCount || 0);
     let expected = [];
     for (const [typed, added] of cases) {
+      const before = await saves();
       await input.fill(typed);
       await input.press('Enter');
       expected = expected.concat(added);
       assert.deepEqual(await chipNames(page), expected, `after “${typed}”`);
+      assert.equal(await saves(), before + (added.length > 0 ? 1 : 0), `saves after “${typed}”`);
       const left = added.length === 0 && typed.trim() === '' ? typed : '';
       if (typed.trim() === '') assert.equal(await input.inputValue(), left, 'a blank text stays in the field');
     }
