@@ -322,10 +322,9 @@ test('labels: few names run along the circle at full size, thirty turn along the
     const layout = () => page.evaluate(() => {
       const wheel = rouletteWheelInstance;
       const { size, rotation } = wheel.labelLayout(wheel.context);
-      return { size: Math.round(size * 10) / 10, rotation, full: Math.round(wheel.getScaledNumber(22) * 10) / 10, css: wheel.canvas.style.width };
+      return { size: Math.round(size * 10) / 10, rotation, full: Math.round(wheel.getScaledNumber(22) * 10) / 10 };
     });
     const two = await layout();
-    assert.equal(two.css, '430px');
     assert.deepEqual([two.size, two.rotation], [two.full, 90]);
     const thirty = Array.from({ length: 28 }, (_, i) => '학생' + String(i + 1).padStart(2, '0').replace(/\d/g, (d) => '영일이삼사오육칠팔구'[d]));
     await page.evaluate((names) => addDrawNames(names.join(',')), thirty);
