@@ -34,6 +34,7 @@ const boardFace = require('./board_face');
 const idle = require('./idle');
 const monthPlanner = require('./month_planner');
 const marbleRace = require('./marble_race');
+const drawEffects = require('./draw_effects');
 
 // Runs `body` with the address of the board served from loopback.
 async function inBrowser(body) {
@@ -95,6 +96,7 @@ async function main() {
   await section('7. Month planner in headless Chromium: key press to saved with a 5 MB document', () => monthPlanner.run());
 
   await section('8. Marble race in headless Chromium: step + drawing per frame with 30 and 100 marbles, memory over 20 races', () => marbleRace.run());
+  await section('9. The draw in headless Chromium: the wheel turning with 30 names and the confetti shower', () => drawEffects.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);

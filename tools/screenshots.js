@@ -166,6 +166,63 @@ async function marbleRaceInHost() {
   return files;
 }
 
+const DRAW_NAMES = ['김민수', '이서연', '박지호', '최수아', '정우진', '강하은', '조예준', '윤지우', '임도윤', '한서윤',
+  '오시우', '서하준', '신지민', '권은우', '황유나', '안주원', '송민준', '전하린', '홍건우', '유채원',
+  '고은서', '문태윤', '양지아', '손우현', '배수빈', '백시현', '허준서', '남궁민', '노예린', '하지안'];
+
+// The draw dialog in the host window: the wheel at rest with 2, 8 and 30
+// names (one with a long name), turning, and its winner with the confetti.
+async function drawInHost() {
+  const home = makeHome();
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(home.settingsFile, BOARD);
+  const probe = new Probe(home);
+  const files = [];
+  const shot = async (name) => {
+    const file = path.join(outDir, `host-draw-${name}.png`);
+    await probe.request('snapshot', { label: 'main', path: file });
+    files.push(file);
+  };
+  // Types the list into the name field as a teacher pastes it, then lets
+  // the wheel settle.
+  const setNames = (names) => probe.eval(`
+    document.getElementById('draw-name-clear').click();
+    const input = document.getElementById('draw-name-input');
+    input.value = ${JSON.stringify(names.join(','))};
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    await new Promise((r) => setTimeout(r, 400));
+    return 1`);
+  try {
+    await probe.ready();
+    await waitFor(() => probe.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+    await probe.eval(`await document.fonts.ready;
+      document.querySelector('[data-icon-open="draw"]').click();
+      document.querySelector('[data-draw-tab="roulette"]').click();
+      await new Promise((r) => setTimeout(r, 300));
+      return 1`);
+    await setNames(['김민수', '이서연']);
+    await shot('2-names');
+    await setNames(['김민수', '이서연', '박지호', '최수아', '정우진', '강하은', '조예준', '가나다라마바사아자']);
+    await shot('8-names');
+    await setNames(DRAW_NAMES);
+    await shot('30-names');
+    await probe.eval(`document.getElementById('roulette-spin').click();
+      await new Promise((r) => setTimeout(r, 1200));
+      return 1`);
+    await shot('spinning');
+    await probe.eval(`for (let i = 0; i < 200 && !document.querySelector('#roulette-result .draw-pill'); i += 1) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      await new Promise((r) => setTimeout(r, 700));
+      return 1`);
+    await shot('winner');
+    return files;
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const files = [await inChromium(1600, 950), await inChromium(900, 600)];
@@ -174,6 +231,7 @@ async function main() {
     files.push(await inHost(null, 'host-first-run-1600x950'));
     files.push(...(await timerInHost('forest')), ...(await timerInHost('pink')));
     files.push(...(await marbleRaceInHost()));
+    files.push(...(await drawInHost()));
   }
   else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
   for (const file of files) console.log(path.relative(repo, file));

@@ -20,6 +20,7 @@ import { selectedDate } from './js/state.js';
 import { connectStoreScreen } from './js/store-screen.js';
 import { applyColors } from './js/theme.js';
 import { bindWindowControls } from './js/title-bar.js';
+import { bindDrawTool } from './js/tools/draw.js';
 import { bindToolDialogs } from './js/tools/tool-dialogs.js';
 import { bindWeblinkDialog } from './js/tools/weblink-dialog.js';
 import { prepareToast, showToast } from './js/toast.js';
@@ -113,6 +114,7 @@ function bindEvents() {
   bindScheduleEvents(canvas);
   bindMonthPlannerControls();
   bindTimetableControls();
+  bindDrawTool();
   canvas.addEventListener('keydown', onCanvasEnter);
 
   document.addEventListener('pointerdown', onOutsidePress, true);

@@ -131,6 +131,41 @@ export function removeMealPhoto(index, dish) {
 }
 
 // ---------------------------------------------------------------------------
+// The draw's name list
+
+// An imported or hand-edited document may lack the list; it is made here.
+function drawList() {
+  if (!state.draw || !Array.isArray(state.draw.names)) state.draw = { names: [] };
+  return state.draw.names;
+}
+
+/**
+ * Appends names in their order; the same name may be there already.
+ * @param {string[]} names  cleaned names of 1 to 15 characters
+ */
+export function appendDrawNames(names) {
+  drawList().push(...names);
+  return saveState();
+}
+
+/**
+ * Takes the entry at a list position out; a position outside the list
+ * changes nothing and saves nothing (answers false then).
+ * @param {number} index
+ */
+export function removeDrawNameAt(index) {
+  const names = drawList();
+  if (!Number.isInteger(index) || index < 0 || index >= names.length) return false;
+  names.splice(index, 1);
+  return saveState();
+}
+
+export function clearDrawNameList() {
+  drawList().length = 0;
+  return saveState();
+}
+
+// ---------------------------------------------------------------------------
 // The whole board
 
 /**

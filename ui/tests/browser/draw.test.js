@@ -1,0 +1,338 @@
+// The draw dialog in Chromium: typing and pasting names, the list kept in the
+// board document, the wheel's button spin and its announcement, automatic
+// exclusion, a throw by hand, the sound switch and the confetti layer.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { openBoard, FakeHost, useBoard, documentOf, waitFor } = require('./harness');
+
+const EIGHT = ['김민수', '이서연', '박지호', '최수아', '정우진', '강하은', '조예준', '윤지우'];
+
+// A board whose document holds `names`, with the page's clock in the test's
+// hands: time moves only by runFor.
+async function openDrawBoard(names = [], { clock = true } = {}) {
+  const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) });
+  const board = await openBoard({ host });
+  if (clock) {
+    await board.page.clock.install();
+    await board.reload();
+    await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
+  }
+  return board;
+}
+
+// Opens the dialog on the wheel and lets the view build it.
+async function showWheel(page) {
+  await page.evaluate(() => openDrawTool('roulette'));
+  await page.clock.runFor(100);
+  await page.waitForSelector('#roulette-wheel-box canvas');
+}
+
+const chipNames = (page) => page.$$eval('#draw-chips .draw-chip .draw-chip-name', (els) => els.map((el) => el.textContent));
+const storedNames = (host) => documentOf(host.file).draw.names;
+
+// Counts the announcements: every pill put into the result line.
+async function countPills(page) {
+  await page.evaluate(() => {
+    window.__pills = [];
+    new MutationObserver(() => {
+      const pill = document.querySelector('#roulette-result .draw-pill');
+      if (pill && !window.__pills.includes(pill)) window.__pills.push(pill);
+    }).observe(document.getElementById('roulette-result'), { childList: true, subtree: true });
+  });
+  return () => page.evaluate(() => window.__pills.map((pill) => pill.textContent));
+}
+
+// The name on the slice under the pointer, by the wheel's own slices.
+const nameUnderPointer = (page) => page.evaluate(async () => {
+  const wheelModule = await import('/js/tools/wheel.js');
+  const wheel = rouletteWheelInstance;
+  return wheel.names[wheelModule.indexAtPointer(wheel.getItemAngles(), 0)];
+});
+
+test('names typed into the dialog: numbering off, every separator, 15 characters at most, duplicates kept', async () => {
+  await useBoard(await openDrawBoard([], { clock: false }), async ({ page, host }) => {
+    await page.evaluate(() => openDrawTool('roulette'));
+    assert.deepEqual(await page.textContent('#draw-chips'), '명단을 추가해주세요');
+    assert.equal(await page.textContent('#draw-chips-count'), '0명');
+    const input = page.locator('#draw-name-input');
+    const cases = [
+      // typed, then Enter                       names added
+      ['1. 김민수', ['김민수']],
+      ['2) 이서연, 3) 박지호', ['이서연', '박지호']],
+      ['- 최수아/정우진', ['최수아', '정우진']],
+      ['3반 민수', ['반 민수']],
+      ['가나다라마바사아자차카타파하거', ['가나다라마바사아자차카타파하거']],
+      ['가나다라마바사아자차카타파하거너', []],
+      ['김민수', ['김민수']],
+      ['<i>철수 & "영희"', ['<i>철수 & "영희"']],
+      ['   ', []],
+      [' , / ,', []],
+    ];
+    // Every stored text carries a save counter: a change of the list is one save.
+    const saves = () => page.evaluate(() => JSON.parse(localStorage.getItem('varnelo') || '{"saveCount":0}').saveCount || 0);
+    let expected = [];
+    for (const [typed, added] of cases) {
+      const before = await saves();
+      await input.fill(typed);
+      await input.press('Enter');
+      expected = expected.concat(added);
+      assert.deepEqual(await chipNames(page), expected, `after “${typed}”`);
+      assert.equal(await saves(), before + (added.length > 0 ? 1 : 0), `saves after “${typed}”`);
+      const left = added.length === 0 && typed.trim() === '' ? typed : '';
+      if (typed.trim() === '') assert.equal(await input.inputValue(), left, 'a blank text stays in the field');
+    }
+    assert.equal(await page.textContent('#draw-chips-count'), expected.length + '명');
+    await waitFor(() => host.file && storedNames(host).length === expected.length, 'the list to be saved');
+    assert.deepEqual(storedNames(host), expected);
+
+    // Backspace in the empty field takes the last chip; with text it edits.
+    await input.fill('');
+    await input.press('Backspace');
+    await input.press('Backspace');
+    assert.deepEqual(await chipNames(page), expected.slice(0, -2));
+    await input.fill('오');
+    await input.press('Backspace');
+    assert.deepEqual(await chipNames(page), expected.slice(0, -2), 'Backspace on text removes no chip');
+
+    // A chip's ✕ and the bin.
+    await page.click('#draw-chips [data-chip-del="0"]');
+    assert.deepEqual(await chipNames(page), expected.slice(1, -2));
+    await page.click('#draw-name-clear');
+    assert.equal(await page.textContent('#draw-chips-count'), '0명');
+    await waitFor(() => storedNames(host).length === 0, 'the empty list to be saved');
+  });
+});
+
+test('a pasted list with separators becomes names at once; a single name waits for Enter', async () => {
+  await useBoard(await openDrawBoard([], { clock: false }), async ({ page, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.evaluate(() => openDrawTool('roulette'));
+    const input = page.locator('#draw-name-input');
+    const paste = async (text) => {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+      await input.focus();
+      await page.keyboard.press('Control+V');
+    };
+    await paste('1) 김민수\n2) 이서연\t박지호,최수아');
+    await waitFor(async () => (await chipNames(page)).length === 4, 'the pasted names');
+    assert.deepEqual(await chipNames(page), ['김민수', '이서연', '박지호', '최수아']);
+    assert.equal(await input.inputValue(), '');
+    await paste('정우진');
+    assert.equal(await input.inputValue(), '정우진', 'one name stays in the field');
+    assert.equal((await chipNames(page)).length, 4);
+    await input.press('Enter');
+    assert.deepEqual(await chipNames(page), ['김민수', '이서연', '박지호', '최수아', '정우진']);
+  });
+});
+
+test('the list is kept in the board document and is there after a restart', async () => {
+  const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [] }) });
+  const first = await openBoard({ host });
+  await useBoard(first, async ({ page }) => {
+    await page.evaluate(() => openDrawTool('roulette'));
+    await page.fill('#draw-name-input', '김민수, 이서연, 김민수');
+    await page.press('#draw-name-input', 'Enter');
+    await waitFor(() => storedNames(host).length === 3, 'the list to be saved');
+  });
+  // A new browser profile: only the settings file carries the list over.
+  await useBoard(await openBoard({ host }), async ({ page }) => {
+    await page.evaluate(() => openDrawTool());
+    assert.deepEqual(await chipNames(page), ['김민수', '이서연', '김민수']);
+    assert.equal(await page.textContent('#draw-chips-count'), '3명');
+  });
+});
+
+test('a spin with one name only tells the teacher; the wheel stays still', async () => {
+  await useBoard(await openDrawBoard(['김민수']), async ({ page }) => {
+    await showWheel(page);
+    await page.click('#roulette-spin');
+    assert.equal(await page.textContent('#app-toast'), '참가자를 2명 이상 입력해라');
+    await page.clock.runFor(500);
+    assert.deepEqual(await page.evaluate(() => [rouletteWheelInstance.rotation, rouletteWheelInstance.isSpinning, drawBusy]), [0, false, false]);
+  });
+});
+
+test('a button spin: presses while it turns are ignored, it lands after 9.2 s and announces one winner', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const pills = await countPills(page);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(1000);
+    const target = await page.evaluate(() => rouletteWheelInstance.programmed.to);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(3000);
+    await page.click('#roulette-spin');
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.programmed.to), target, 'the spin was not restarted');
+    assert.equal((await page.evaluate(() => rouletteWheelInstance.rotation)) < target, true);
+    await page.clock.runFor(5300);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.rotation), target, 'it stops where it was sent');
+    assert.ok(target >= 4320 && target < 5760, `turned ${target}°`);
+    const winner = await nameUnderPointer(page);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner]);
+    assert.equal(await page.textContent('#roulette-result .draw-pill b'), winner);
+    assert.equal(await page.evaluate(() => drawBusy), false);
+    await page.clock.runFor(6000);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner], 'no second announcement');
+
+    // The next spin empties the line first and announces its own winner.
+    await page.click('#roulette-spin');
+    assert.equal(await page.textContent('#roulette-result'), '');
+    await page.clock.runFor(9300);
+    assert.equal((await pills()).length, 2);
+  });
+});
+
+test('automatic exclusion takes the winner out 1.8 s after the announcement, the pill still naming them', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
+    await showWheel(page);
+    await page.check('#roulette-opt-remove');
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    const winner = await nameUnderPointer(page);
+    assert.equal(await page.textContent('#roulette-result .draw-pill b'), winner);
+    await page.clock.runFor(1700);
+    assert.equal((await chipNames(page)).length, 8, 'still there before 1.8 s');
+    await page.clock.runFor(200);
+    const left = EIGHT.filter((name) => name !== winner);
+    assert.deepEqual(await chipNames(page), left);
+    assert.equal(await page.textContent('#draw-chips-count'), '7명');
+    assert.deepEqual(await page.evaluate(() => rouletteWheelInstance.names), left, 'the wheel is drawn without the winner');
+    assert.equal(await page.textContent('#roulette-result .draw-pill b'), winner);
+    await waitFor(() => storedNames(host).length === 7, 'the shorter list to be saved');
+    assert.deepEqual(storedNames(host), left);
+  });
+});
+
+// Drags the pointer along an arc around the wheel's centre.
+async function dragArc(page, { from, to, steps, radiusFraction = 0.6 }) {
+  const box = await page.locator('#roulette-wheel-box canvas').boundingBox();
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  const r = (box.width / 2) * 0.86 * radiusFraction;
+  const at = (deg) => [cx + Math.sin((deg * Math.PI) / 180) * r, cy - Math.cos((deg * Math.PI) / 180) * r];
+  await page.mouse.move(...at(from));
+  await page.mouse.down();
+  for (let i = 1; i <= steps; i += 1) {
+    await page.mouse.move(...at(from + ((to - from) * i) / steps));
+  }
+  await page.mouse.up();
+}
+
+test('a wheel thrown by hand follows the hand, spins and announces the name under the pointer', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const pills = await countPills(page);
+    // The hand moves 80° clockwise; time stands still, so all of it counts
+    // as the last 250 ms: 320°/s, 704°/s after the boost.
+    await dragArc(page, { from: 10, to: 90, steps: 8 });
+    const thrown = await page.evaluate(() => ({ rotation: rouletteWheelInstance.rotation, free: rouletteWheelInstance.free }));
+    assert.ok(Math.abs(thrown.rotation - 80) < 0.5, `the wheel followed the hand: ${thrown.rotation}°`);
+    assert.ok(Math.abs(thrown.free.speed - 704) < 2, `thrown at ${thrown.free.speed}°/s`);
+    await page.clock.runFor(11_000);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.isSpinning), false);
+    const winner = await nameUnderPointer(page);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner]);
+    assert.equal(await page.locator('#draw-view-roulette .celebrate-canvas').count(), 1, 'confetti');
+  });
+});
+
+test('a press outside the wheel circle does not grab it; a hold longer than 250 ms throws nothing', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const pills = await countPills(page);
+    const box = await page.locator('#roulette-wheel-box canvas').boundingBox();
+    await page.mouse.move(box.x + 6, box.y + box.height - 6);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width - 6, box.y + box.height - 6, { steps: 5 });
+    await page.mouse.up();
+    assert.deepEqual(await page.evaluate(() => [rouletteWheelInstance.rotation, rouletteWheelInstance.isSpinning]), [0, false]);
+
+    // Grabbed, turned, held still, let go: no spin, no announcement.
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    await page.mouse.move(cx, cy - 100);
+    await page.mouse.down();
+    await page.mouse.move(cx + 100, cy, { steps: 6 });
+    await page.clock.runFor(300);
+    await page.mouse.up();
+    const after = await page.evaluate(() => [rouletteWheelInstance.rotation, rouletteWheelInstance.isSpinning]);
+    assert.ok(Math.abs(after[0] - 90) < 0.5, `turned by hand to ${after[0]}°`);
+    assert.equal(after[1], false);
+    await page.clock.runFor(2000);
+    assert.deepEqual(await pills(), []);
+  });
+});
+
+test('with the sound switched off no audio context is ever made; with it on, one for the board', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await page.evaluate(() => {
+      window.__audioContexts = 0;
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(...args) {
+          super(...args);
+          window.__audioContexts += 1;
+        }
+      };
+    });
+    await showWheel(page);
+    await page.uncheck('#roulette-opt-sound');
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    assert.equal(await page.locator('#roulette-result .draw-pill').count(), 1);
+    assert.equal(await page.evaluate(() => window.__audioContexts), 0);
+
+    await page.check('#roulette-opt-sound');
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    assert.equal(await page.evaluate(() => window.__audioContexts), 1, 'ticks and fanfare share one context');
+  });
+});
+
+test('confetti: a second shower replaces the first, and no layer is left after 4.8 s', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const layers = () => page.evaluate(() => [...document.querySelectorAll('#draw-view-roulette .celebrate-canvas')]
+      .map((c) => ({ w: c.style.width, h: c.style.height, z: c.style.zIndex, events: c.style.pointerEvents })));
+    await page.evaluate(() => celebrate(document.getElementById('draw-view-roulette')));
+    await page.clock.runFor(200);
+    await page.evaluate(() => { window.__firstLayer = document.querySelector('.celebrate-canvas'); });
+    await page.evaluate(() => celebrate(document.getElementById('draw-view-roulette')));
+    const now = await layers();
+    assert.equal(now.length, 1);
+    assert.equal(await page.evaluate(() => window.__firstLayer.isConnected), false);
+    assert.equal(now[0].z, '50');
+    assert.equal(now[0].events, 'none');
+    await page.clock.runFor(4700);
+    assert.equal((await layers()).length, 1, 'still falling at 4.7 s');
+    await page.clock.runFor(150);
+    assert.deepEqual(await layers(), []);
+
+    // A winner announced while the dialog is closed: a 500 × 500 layer.
+    await page.click('[data-close-modal="draw-modal"]');
+    await page.evaluate(() => celebrate(document.getElementById('draw-view-roulette')));
+    assert.deepEqual(await layers(), [{ w: '500px', h: '500px', z: '50', events: 'none' }]);
+  });
+});
+
+test('labels: few names run along the circle at full size, thirty turn along the radius and stay readable', async () => {
+  await useBoard(await openDrawBoard(['김민수', '이서연']), async ({ page }) => {
+    await showWheel(page);
+    const layout = () => page.evaluate(() => {
+      const wheel = rouletteWheelInstance;
+      const { size, rotation } = wheel.labelLayout(wheel.context);
+      return { size: Math.round(size * 10) / 10, rotation, full: Math.round(wheel.getScaledNumber(22) * 10) / 10 };
+    });
+    const two = await layout();
+    assert.deepEqual([two.size, two.rotation], [two.full, 90]);
+    const thirty = Array.from({ length: 28 }, (_, i) => '학생' + String(i + 1).padStart(2, '0').replace(/\d/g, (d) => '영일이삼사오육칠팔구'[d]));
+    await page.evaluate((names) => addDrawNames(names.join(',')), thirty);
+    await page.clock.runFor(100);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.items.length), 30);
+    const crowded = await layout();
+    assert.equal(crowded.rotation, 0);
+    assert.ok(crowded.size >= 12, `labels of ${crowded.size} px`);
+  });
+});
