@@ -401,7 +401,9 @@ test('banners are fitted again once the web font has loaded', async () => {
     await nextFrames(page);
     const fitted = await bannerFont(page);
     await page.$eval('[data-text-id="b1"]', (el) => { el.style.fontSize = '9px'; });
-    await page.waitForTimeout(200);
+    // Two renders: a resize observer that refitted on the change would have
+    // reported by then.
+    await nextFrames(page);
     assert.equal(await bannerFont(page), 9, 'nothing refits while the font is still loading');
 
     await page.evaluate(() => window.__releaseFonts());
