@@ -4,7 +4,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, sleep, movePointer } = require('../../../test-support/host-probe');
 
 // The real pointer, through the X server.
 const pointer = (...args) => execFileSync('xdotool', args.map(String));
@@ -43,8 +43,7 @@ async function withTitleBar(run) {
 async function dragFrom(probe, pageX, pageY, dx, dy) {
   const board = await probe.window('main');
   const x = board.x + pageX, y = board.y + pageY;
-  pointer('mousemove', x, y);
-  await sleep(100);
+  await movePointer(probe, x, y);
   pointer('mousedown', 1);
   await sleep(200);
   for (let step = 1; step <= 10; step += 1) {
@@ -77,8 +76,7 @@ test('pressing a drag region moves the window; unmarked children and buttons do 
     }
     assert.equal(await probe.eval('return window.__pagePresses'), 3, 'presses on a drag region are kept from the page');
     const board = await probe.window('main');
-    pointer('mousemove', board.x + 705, board.y + 18);
-    await sleep(100);
+    await movePointer(probe, board.x + 705, board.y + 18);
     pointer('click', 1);
     await waitFor(async () => (await probe.eval('return window.__clicks')) === 1, 'the button to get its click');
     assert.deepEqual(await probe.window('main').then((w) => [w.x, w.y]), [board.x, board.y]);
@@ -88,13 +86,11 @@ test('pressing a drag region moves the window; unmarked children and buttons do 
 test('a double press on a drag region toggles maximise', async () => {
   await withTitleBar(async (probe) => {
     const board = await probe.window('main');
-    pointer('mousemove', board.x + 100, board.y + 20);
-    await sleep(100);
+    await movePointer(probe, board.x + 100, board.y + 20);
     pointer('click', '--repeat', 2, '--delay', 80, 1);
     await waitFor(async () => (await probe.window('main')).maximized, 'the board to maximise');
     const maximised = await probe.window('main');
-    pointer('mousemove', maximised.x + 100, maximised.y + 20);
-    await sleep(100);
+    await movePointer(probe, maximised.x + 100, maximised.y + 20);
     pointer('click', '--repeat', 2, '--delay', 80, 1);
     await waitFor(async () => !(await probe.window('main')).maximized, 'the board to restore');
   });
