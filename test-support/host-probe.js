@@ -2,7 +2,7 @@
 // talks to it: one JSON request per line on stdin, one answer per line.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const readline = require('node:readline');
@@ -145,4 +145,20 @@ function runHost(home, extraEnv = {}, limitMs = 15000) {
   });
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBoard, withBootedBoard };
+// Moves the real pointer (through the X server) to the screen point (x, y),
+// over the window `label`, and waits until the page has seen it arrive: a
+// click sent before that could land where the pointer was.
+async function movePointer(probe, x, y, label = 'main') {
+  await probe.eval(`if (!window.__pointerSeenAt) {
+      window.__pointerSeenAt = null;
+      window.addEventListener('mousemove', (e) => { window.__pointerSeenAt = [e.screenX, e.screenY]; }, true);
+    }
+    return 1`, label);
+  execFileSync('xdotool', ['mousemove', String(x), String(y)]);
+  await waitFor(async () => {
+    const at = await probe.eval('return window.__pointerSeenAt', label);
+    return at && at[0] === x && at[1] === y;
+  }, `the pointer at (${x}, ${y})`);
+}
+
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBoard, withBootedBoard, movePointer };

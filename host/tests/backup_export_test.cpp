@@ -2,6 +2,7 @@
 #include "text/utf8.h"
 
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -141,16 +142,21 @@ TEST(BackupExport, UnwritableLocationFailsWithTheSystemsErrorText) {
 }
 
 TEST(BackupExport, FolderWithoutWritePermissionFails) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "permission bits do not stop root";
-  }
   TempDir temp;
+  // The teacher's own folder, made read-only by its owner.
+  dasompan::testing::give_to_unprivileged(temp.path());
   ::chmod(temp.path().c_str(), 0555);
 
-  const Outcome outcome = write_backup(temp.path() / "backup.json", "{}");
+  const auto answer = dasompan::testing::run_unprivileged([&] {
+    const Outcome outcome = write_backup(temp.path() / "backup.json", "{}");
+    return json{{"ok", outcome.ok}, {"error", outcome.error}}.dump();
+  });
 
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_FALSE(outcome.error.empty());
+  ASSERT_TRUE(answer.ran) << answer.problem;
+  const json outcome = json::parse(answer.text);
+  EXPECT_EQ(outcome["ok"], false);
+  EXPECT_NE(outcome["error"], "");
+  EXPECT_EQ(fs::directory_iterator(temp.path()), fs::directory_iterator()) << "nothing was written";
 }
 
 TEST(BackupExport, PathThatIsNotValidTextIsAnsweredWithReplacementCharacters) {

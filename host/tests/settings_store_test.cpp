@@ -1,6 +1,7 @@
 #include "commands/settings_store.h"
 
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ using dasompan::commands::Outcome;
 using dasompan::commands::SetAsideKind;
 using dasompan::commands::SettingsStore;
 using dasompan::testing::TempFolder;
+using dasompan::testing::give_to_unprivileged;
+using dasompan::testing::run_unprivileged;
+using nlohmann::json;
 
 std::optional<std::string> file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -128,7 +132,8 @@ TEST(SettingsStoreLoad, AnswersTheTextNullOnlyWhenThereIsNoFileAndOtherwiseTheEr
     std::optional<std::string> text;
     bool null;
     std::string error_piece;
-    bool needs_permission_checks = false;  // root ignores permission bits
+    // Root ignores permission bits: the load runs as an ordinary user.
+    bool needs_permission_checks = false;
   };
   const Case cases[] = {
       {"no file", [](const fs::path&) {}, std::nullopt, true, ""},
@@ -176,16 +181,28 @@ TEST(SettingsStoreLoad, AnswersTheTextNullOnlyWhenThereIsNoFileAndOtherwiseTheEr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needs_permission_checks && ::geteuid() == 0) {
-      std::cout << "[ NOTE     ] skipped \"" << c.name << "\": running as root\n";
-      continue;
-    }
     TempFolder temp("dasompan-settings");
     SettingsStore store(temp.path());
     c.prepare(store.file_path());
     const std::vector<std::string> before = names_in(temp.path());
 
-    const Outcome outcome = store.load();
+    Outcome outcome;
+    bool kept = false;
+    if (c.needs_permission_checks) {
+      give_to_unprivileged(temp.path());
+      give_to_unprivileged(store.file_path());
+      const auto answer = run_unprivileged([&] {
+        const Outcome loaded = store.load();
+        return json{{"ok", loaded.ok}, {"value", loaded.value}, {"error", loaded.error}, {"kept", store.kept()}}.dump();
+      });
+      ASSERT_TRUE(answer.ran) << answer.problem;
+      const json seen = json::parse(answer.text);
+      outcome = {seen["ok"].get<bool>(), seen["value"], seen["error"].get<std::string>()};
+      kept = seen["kept"].get<bool>();
+    } else {
+      outcome = store.load();
+      kept = store.kept();
+    }
 
     if (c.text) {
       expect_text(outcome, *c.text);
@@ -201,7 +218,7 @@ TEST(SettingsStoreLoad, AnswersTheTextNullOnlyWhenThereIsNoFileAndOtherwiseTheEr
         EXPECT_NE(outcome.error.find(c.error_piece), std::string::npos) << outcome.error;
       }
     }
-    EXPECT_EQ(store.kept(), !outcome.ok) << "a failed load keeps the file, a good one lets saves through";
+    EXPECT_EQ(kept, !outcome.ok) << "a failed load keeps the file, a good one lets saves through";
     EXPECT_EQ(names_in(temp.path()), before) << "a load never creates or removes anything";
   }
 }
@@ -496,7 +513,8 @@ TEST(SettingsStoreSave, LegacyTemporaryNameThatIsNotAFileNoLongerStopsSaves) {
 TEST(SettingsStoreSave, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
   struct Case {
     const char* name;
-    bool needs_permission_checks;  // root ignores permission bits
+    // Root ignores permission bits: the save runs as an ordinary user.
+    bool needs_permission_checks;
     std::string error_piece;
     void (*prepare)(const SettingsStore&, const fs::path& folder);
   };
@@ -515,17 +533,25 @@ TEST(SettingsStoreSave, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {
   ::getrlimit(RLIMIT_FSIZE, &original);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.needs_permission_checks && ::geteuid() == 0) {
-      std::cout << "[ NOTE     ] skipped \"" << c.name << "\": running as root\n";
-      continue;
-    }
     TempFolder temp("dasompan-settings");
     const fs::path folder = temp.path() / "data";
     SettingsStore store(folder);
     ASSERT_TRUE(store.save("{\"kept\":true}").ok);
     c.prepare(store, folder);
 
-    const Outcome saved = store.save(large_document(64 * 1024));
+    Outcome saved;
+    if (c.needs_permission_checks) {
+      for (const fs::path& path : {temp.path(), folder, store.file_path()}) give_to_unprivileged(path);
+      const auto answer = run_unprivileged([&] {
+        const Outcome outcome = store.save(large_document(64 * 1024));
+        return json{{"ok", outcome.ok}, {"error", outcome.error}}.dump();
+      });
+      ASSERT_TRUE(answer.ran) << answer.problem;
+      const json seen = json::parse(answer.text);
+      saved = {seen["ok"].get<bool>(), nullptr, seen["error"].get<std::string>()};
+    } else {
+      saved = store.save(large_document(64 * 1024));
+    }
     ::setrlimit(RLIMIT_FSIZE, &original);
     ::chmod(folder.c_str(), 0700);
 

@@ -236,8 +236,9 @@ describe('the answer of the meal service', () => {
       await settle();
       assert.equal(requests.length, 1);
       assert.deepEqual(plain(meal.run('lastDishes')), dishes);
-      const stored = meal.storage.getItem(CACHE_KEY);
-      assert.deepEqual(stored === null ? [] : JSON.parse(stored), dishes);
+      // An empty day must leave no entry at all: a stored "[]" would be read
+      // as the day's menu and keep a menu published later from being fetched.
+      assert.equal(meal.storage.getItem(CACHE_KEY), dishes.length ? JSON.stringify(dishes) : null);
       assert.deepEqual(meal.errors, []);
     });
   }

@@ -3,7 +3,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { withBoard, waitFor, sleep } = require('../../../test-support/host-probe');
+const { withBoard, waitFor } = require('../../../test-support/host-probe');
 const { startOutsideServer } = require('./outside_pages');
 
 let outside;
@@ -13,12 +13,21 @@ after(async () => { await outside.close(); });
 // The board with a settings file that nothing should write.
 const withOriginalSettings = (run) => withBoard(run, { settings: 'ORIGINAL' });
 
+// The settings file as the host's settings queue reads it. The queue runs
+// calls in the order they arrive, so a write asked for before this load
+// would show in its answer.
+const fileAfterQueue = (probe) => probe.eval('return await window.settings.load()');
+
 test('an outside page cannot load in an inline frame of the board, so it cannot reach the host', async () => {
   await withOriginalSettings(async (probe, home) => {
     const outcome = await probe.eval(`
       const reported = new Promise((resolve) => {
         window.addEventListener('message', (event) => resolve(JSON.parse(event.data)), { once: true });
-        setTimeout(() => resolve('no report'), 2000);
+        // The board's content policy refuses the frame, and says so: the wait
+        // ends there (a page that loaded would have reported instead).
+        document.addEventListener('securitypolicyviolation', (event) => {
+          if (event.effectiveDirective === 'frame-src') resolve('no report');
+        });
       });
       const frame = document.createElement('iframe');
       frame.src = ${JSON.stringify(outside.url)};
@@ -49,7 +58,7 @@ test('a frame of the board\'s own origin gets no scripting interface of its own'
         handler: typeof (inner.webkit && inner.webkit.messageHandlers && inner.webkit.messageHandlers.dasompanHost),
       };`);
     assert.deepEqual(seen, { shell: 'undefined', settings: 'undefined', handler: 'undefined' });
-    await sleep(500);
+    assert.equal(await fileAfterQueue(probe), 'ORIGINAL');
     assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), 'ORIGINAL');
   });
 });
@@ -72,7 +81,9 @@ test('a web page in a web_ window has no way to the host', async () => {
     await probe.ready('web_link1');
     const seen = await probe.eval('return window.__seen', 'web_link1');
     assert.deepEqual(seen, { shell: 'undefined', handler: 'undefined', push: 'undefined' });
-    await sleep(500);
+    // The page tried the host at load, and the answer to the script above
+    // came back over the same connection after anything it sent.
+    assert.equal(await fileAfterQueue(probe), 'ORIGINAL');
     assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), 'ORIGINAL');
   });
 });

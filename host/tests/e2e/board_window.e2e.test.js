@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { Probe, makeHome, withBoard, runHost, waitFor, sleep } = require('../../../test-support/host-probe');
+const { Probe, makeHome, withBoard, runHost, waitFor } = require('../../../test-support/host-probe');
 
 test('the board opens frameless at 1600 x 950 with the bridge objects in place', async () => {
   await withBoard(async (probe) => {
@@ -118,11 +118,10 @@ test('alert opens a native box and returns at once; confirm answers later', asyn
 test('full screen requested by the document covers the screen until it leaves', async () => {
   await withBoard(async (probe) => {
     await probe.eval('await document.documentElement.requestFullscreen(); return 1');
-    const full = await waitFor(async () => {
+    await waitFor(async () => {
       const w = await probe.window('main');
-      return w.width === 1920 && w.height === 1080 && w;
+      return w.x === 0 && w.y === 0 && w.width === 1920 && w.height === 1080;
     }, 'the board to cover the 1920 x 1080 screen');
-    assert.ok(full);
     await probe.eval('await document.exitFullscreen(); return 1');
     await waitFor(async () => (await probe.window('main')).width === 1600, 'the board to return to 1600 wide');
   });
@@ -135,7 +134,8 @@ test('a crashed page comes back by itself', async () => {
     assert.ok(webProcesses.length > 0, 'the web process is a child of the host');
     // Killing the web process is what a crash looks like to the host.
     for (const p of webProcesses) process.kill(p.pid, 'SIGKILL');
-    await sleep(500);
+    // Until the host has seen the crash, the old page may still seem to answer.
+    await waitFor(async () => (await probe.request('decisions')).crashes.some((c) => c.label === 'main'), 'the host to see the crash');
     await probe.ready();
     assert.equal(await probe.eval('return typeof window.__marker'), 'undefined', 'the page was loaded anew');
     assert.equal(await probe.eval('return typeof window.settings'), 'object');

@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, sleep, movePointer } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -37,8 +37,7 @@ test('text typed into a memo is in settings.json after Alt+F4 closes the board',
     await probe.booted();
     await waitFor(async () => (await probe.window('main')).active, 'the board to have the keyboard');
     const { x, y } = await endOfBody(probe);
-    xdotool('mousemove', x, y);
-    await sleep(100);
+    await movePointer(probe, x, y);
     xdotool('click', 1);
     await waitFor(() => probe.eval(`const body = document.querySelector(${JSON.stringify(BODY)});
       return body.isContentEditable && document.activeElement === body`), 'the memo body to be in editing');

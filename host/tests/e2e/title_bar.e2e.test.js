@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const { isDeepStrictEqual } = require('node:util');
-const { Probe, makeHome, waitFor, sleep, withBootedBoard } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, sleep, withBootedBoard, movePointer } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -26,8 +26,7 @@ async function screenPoint(probe, selector) {
 
 async function pointAt(probe, selector) {
   const { x, y } = await screenPoint(probe, selector);
-  xdotool('mousemove', x, y);
-  await sleep(100);
+  await movePointer(probe, x, y);
 }
 
 async function clickOn(probe, selector) {

@@ -2,7 +2,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { Probe, makeHome, withBoard, runHost, waitFor, sleep } = require('../../../test-support/host-probe');
+const { Probe, makeHome, withBoard, runHost, waitFor } = require('../../../test-support/host-probe');
 
 const CORK = { bg: '#e6d5b8', frame: '#6d4c41', accent: '#6d4c41', accentFg: '#fff' };
 
@@ -25,11 +25,19 @@ test('a timer window opens hidden, on top and centred on the board, then shows',
     assert.deepEqual([timer.width, timer.height], [620, 520]);
     assert.equal(timer.background, '#6d4c41', 'the theme\'s frame colour fills the window before it paints');
 
-    const shown = await waitFor(async () => (await probe.window(timer.label)).visible, 'the timer to become visible');
-    assert.ok(shown);
-    const placed = await probe.window(timer.label);
-    assert.deepEqual([placed.x, placed.y],
-      [Math.round(board.x + (board.width - 620) / 2), Math.round(board.y + (board.height - 520) / 2)]);
+    await waitFor(async () => (await probe.window(timer.label)).visible, 'the timer to become visible');
+    // Shown is not yet placed: the window manager moves the mapped window in
+    // its own time, so the test waits for the centre and reports where the
+    // window stayed if it never gets there.
+    const centre = [Math.round(board.x + (board.width - 620) / 2), Math.round(board.y + (board.height - 520) / 2)];
+    let seen;
+    await waitFor(async () => {
+      seen = await probe.window(timer.label);
+      return seen.x === centre[0] && seen.y === centre[1];
+    }, `the timer centred at ${centre}`).catch((error) => {
+      assert.deepEqual([seen.x, seen.y], centre, 'the timer is centred on the board');
+      throw error;
+    });
   });
 });
 
@@ -57,7 +65,9 @@ test('closing the board leaves the process running until the last timer closes',
     const [timer] = await waitFor(async () => { const t = await timers(probe); return t.length === 1 && t; }, 'the timer window');
     await probe.eval('await window.win.close(); return 1').catch(() => {});
     await waitFor(async () => !(await probe.window('main')), 'the board to close');
-    await sleep(500);
+    // A host that quit with its board would have done so before it could
+    // carry a script to the timer's page and its answer back.
+    assert.equal(await probe.eval('return 1', timer.label), 1, 'the process still runs');
     assert.equal(probe.child.exitCode, null, 'the process still runs');
     assert.deepEqual((await probe.windows()).map((w) => w.label), [timer.label]);
     await probe.request('close', { label: timer.label });
@@ -77,11 +87,16 @@ test('a second start brings a minimised board back and leaves a maximised one ma
 
     await probe.eval('await window.win.toggleMaximize(); return 1');
     await waitFor(async () => (await probe.window('main')).maximized, 'the board to maximise');
+    // A timer takes the focus, so that the second start's raising of the
+    // board shows as the board getting it back; only after that is the
+    // board's state the one the second start left.
+    await probe.eval("await window.tool.open('timer', {}); return 1");
+    const timer = await waitFor(async () => { const t = (await timers(probe))[0]; return t && t.active && t; }, 'the timer to get the focus');
     assert.equal((await runHost(home)).code, 0);
-    await sleep(300);
+    await waitFor(async () => (await probe.window('main')).active, 'the board to be raised');
     const board = await probe.window('main');
     assert.equal(board.maximized, true);
-    assert.deepEqual((await probe.windows()).map((w) => w.label), ['main']);
+    assert.deepEqual((await probe.windows()).map((w) => w.label).sort(), ['main', timer.label].sort(), 'no second board');
   });
 });
 

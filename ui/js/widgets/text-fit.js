@@ -10,7 +10,8 @@ export const TEXT_FIT = {
 };
 const FIT_MIN_PX = 8;
 const FIT_MAX_PX = 320;
-const FIT_STEPS = 9;
+// Halving the 313 whole sizes from 8 to 320 px leaves one after nine trials.
+const FIT_STEPS = Math.ceil(Math.log2(FIT_MAX_PX - FIT_MIN_PX + 1));
 // Boxes this small are still being laid out (or collapsed); fitting them would
 // only throw away the size that was right.
 const FIT_MIN_BOX_PX = 10;
@@ -22,9 +23,10 @@ function paddingOf(style, sideA, sideB) {
 }
 
 // Largest font size, in whole pixels, at which the text inside `boxEl` fits
-// the box: a binary search of fixed length, so a fit always costs the same
-// nine layouts. The text is never cut; what does not fit at 8 px overflows
-// and the box clips it.
+// the box: a binary search over the whole pixel sizes between 8 px and the
+// box's cap, so a fit costs at most nine layouts and ends on a size that fits
+// while one pixel more does not (or on the cap itself). The text is never
+// cut; what does not fit at 8 px overflows and the box clips it.
 export function fitText(boxEl, contentSelector = TEXT_FIT.banner.selector, maxRatio = TEXT_FIT.banner.ratio) {
   const fit = startFit(boxEl, contentSelector, maxRatio);
   if (fit) runFits([fit]);
@@ -42,32 +44,39 @@ function startFit(boxEl, contentSelector, maxRatio) {
   const style = getComputedStyle(boxEl);
   const width = Math.max(FIT_MIN_BOX_PX, boxWidth - paddingOf(style, 'paddingLeft', 'paddingRight'));
   const height = Math.max(FIT_MIN_BOX_PX, boxHeight - paddingOf(style, 'paddingTop', 'paddingBottom'));
-  return { textEl, width, height, low: FIT_MIN_PX, high: Math.min(height * maxRatio, FIT_MAX_PX), best: FIT_MIN_PX, mid: 0 };
+  const cap = Math.max(FIT_MIN_PX, Math.floor(Math.min(height * maxRatio, FIT_MAX_PX)));
+  // `low` is the largest size known to fit (8 px fits by decree: it is the
+  // floor); every size above `high` is known not to fit or lies above the cap.
+  return { textEl, width, height, low: FIT_MIN_PX, high: cap, mid: 0 };
+}
+
+function fitsAtTrial(fit) {
+  const text = fit.textEl;
+  return text.scrollWidth <= fit.width + FIT_SLACK_PX && text.scrollHeight <= fit.height + FIT_SLACK_PX;
 }
 
 // Runs the searches of boxes whose sizes do not depend on one another in
-// lockstep: each step writes every trial size first and then reads every
-// text, so the browser lays out once per step for all of them instead of
-// once per step and box. Every box still gets exactly its own nine trials.
+// lockstep: each step writes every open search's trial size first and then
+// reads every text, so the browser lays out once per step for all of them
+// instead of once per step and box. A search is done when `low` meets `high`;
+// the widest range, 8 to 320 px, takes all nine steps.
 function runFits(fits) {
   for (let step = 0; step < FIT_STEPS; step += 1) {
-    for (const fit of fits) {
-      fit.mid = (fit.low + fit.high) / 2;
+    const open = fits.filter((fit) => fit.low < fit.high);
+    if (!open.length) break;
+    for (const fit of open) {
+      // The upper middle, so that a step always moves `low` or `high`.
+      fit.mid = fit.low + Math.ceil((fit.high - fit.low) / 2);
       fit.textEl.style.fontSize = fit.mid + 'px';
     }
-    for (const fit of fits) {
-      const text = fit.textEl;
-      if (text.scrollWidth > fit.width + FIT_SLACK_PX || text.scrollHeight > fit.height + FIT_SLACK_PX) {
-        fit.high = fit.mid - 0.5;
-      } else {
-        fit.best = fit.mid;
-        fit.low = fit.mid + 0.5;
-      }
+    for (const fit of open) {
+      if (fitsAtTrial(fit)) fit.low = fit.mid;
+      else fit.high = fit.mid - 1;
     }
   }
   for (const fit of fits) {
     const scale = Number(fit.textEl.dataset.scale) || 1;
-    fit.textEl.style.fontSize = Math.floor(fit.best * scale) + 'px';
+    fit.textEl.style.fontSize = Math.floor(fit.low * scale) + 'px';
   }
 }
 
@@ -91,8 +100,8 @@ export function fitAllTextWidgets() {
 }
 
 // A day's box takes an equal share of its schedule whatever its text, so the
-// days are searched in lockstep: nine layouts for the whole schedule instead
-// of nine per day.
+// days are searched in lockstep: at most nine layouts for the whole schedule
+// instead of up to nine per day.
 export function refitScheduleDays(wrapper) {
   const day = TEXT_FIT.scheduleDay;
   const fits = [];

@@ -447,7 +447,9 @@ test('a photo of the teacher\'s own is stored as WebP of at most 320 px a side a
     // Not an image: nothing happens.
     await openPicker(page, '수제돈까스');
     await page.setInputFiles('#ms-file-input', { name: 'menu.txt', mimeType: 'text/plain', buffer: Buffer.from('밥') });
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    // The field is emptied by its change handler, which has then turned the
+    // file down or started reading it.
+    await page.waitForFunction(() => document.getElementById('ms-file-input').files.length === 0);
     assert.equal(await page.evaluate(() => state.customMealSymbols.length), photoSizes.length);
     assert.ok(await page.locator('#meal-symbol-modal.is-open').isVisible());
   });

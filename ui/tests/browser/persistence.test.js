@@ -251,8 +251,9 @@ test('closing the window in the middle of an edit keeps the typed text', async (
     await board.page.keyboard.press('Control+A');
     await board.page.keyboard.type('닫기 직전');
     await board.page.close({ runBeforeUnload: true });
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    assert.equal(JSON.parse(host.file).widgets[0].text, '닫기 직전');
+    // The close does not wait for the page's last save to reach the host;
+    // a text typed but never saved ends the wait with a failure.
+    await waitFor(() => JSON.parse(host.file).widgets[0].text === '닫기 직전');
   } finally {
     await board.close();
   }

@@ -259,8 +259,9 @@ test('a field clicked before the name field takes the focus keeps it', async () 
       document.querySelector('#tt-modal-table input[data-day="화"][data-period="1"]').focus();
     });
     await page.keyboard.type('과학');
-    // Longer than the dialog's own delay before it focuses the name field.
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    // The page's timers run on the test's clock: running it on by more than
+    // the dialog's own delay fires the name field's pending focus now.
+    await page.clock.runFor(1000);
     assert.equal(await page.evaluate(() => document.activeElement.dataset.day), '화');
     assert.equal(await page.inputValue('#tt-modal-name'), '');
     assert.equal(await page.inputValue(field('화', 1)), '과학');

@@ -197,8 +197,11 @@ test('a record of an unknown kind has an empty body, whatever its type is called
 });
 
 // Fits texts in free-standing boxes laid over the board and reports, for
-// each, the font size and whether the text fits at that size and at a few
-// pixels more. Boxes have no border; `pad` is their padding on every side.
+// each, the font size, the cap on it (95 % of the inner height, at most
+// 320 px, in whole pixels) and whether the text fits at that size and at one
+// pixel more. Boxes have no border; `pad` is their padding on every side.
+// A text fits when it overflows its box's inner size by at most two pixels,
+// the board's allowance for sub-pixel rounding.
 // A banner's line height keeps its text below the height cap, so the cases
 // that reach the caps squeeze the lines.
 function fitCases(page, cases) {
@@ -222,13 +225,14 @@ function fitCases(page, cases) {
       fitText(box);
       const fontSize = content.style.fontSize;
       const size = parseFloat(fontSize);
+      const cap = Math.max(8, Math.floor(Math.min((h - 2 * pad) * 0.95, 320)));
       const fits = () => content.scrollWidth <= w - 2 * pad + 2 && content.scrollHeight <= h - 2 * pad + 2;
       const fitsNow = fits();
       const linePx = parseFloat(getComputedStyle(content).lineHeight);
       const lines = Math.round((content.clientHeight - 4) / linePx);
-      content.style.fontSize = size + 4 + 'px';
-      const fitsBigger = fits();
-      return { size, fontSize, fits: fitsNow, fitsBigger, lines };
+      content.style.fontSize = size + 1 + 'px';
+      const fitsOneMore = fits();
+      return { size, fontSize, cap, fits: fitsNow, fitsOneMore, lines };
     });
     stage.remove();
     return results;
@@ -238,20 +242,20 @@ function fitCases(page, cases) {
 test('fitText finds the largest size that fits, within its bounds', async () => {
   await withBoard(CLOCKS, async ({ page }) => {
     const cases = [
-      { name: 'short text in a wide box', w: 600, h: 120, text: '우리 반', check: (r) => r.fits && !r.fitsBigger },
+      { name: 'short text in a wide box', w: 600, h: 120, text: '우리 반', check: (r) => r.fits && !r.fitsOneMore },
       { name: 'long sentence wraps to fit', w: 300, h: 200, text: '오늘도 서로 돕고 배려하는 즐거운 우리 반이 됩시다',
-        check: (r) => r.fits && !r.fitsBigger && r.lines > 1 },
+        check: (r) => r.fits && !r.fitsOneMore && r.lines > 1 },
       { name: 'padding is not room for the text', w: 400, h: 100, pad: 20, text: 'A',
-        check: (r) => r.fits && !r.fitsBigger && r.size < 0.95 * 60 },
+        check: (r) => r.fits && !r.fitsOneMore && r.size < 0.95 * 60 },
       { name: 'never above 95 % of the inner height', w: 2000, h: 100, text: 'A', lineHeight: '0.5',
-        check: (r) => r.size <= 95 && r.size >= 90 },
-      { name: 'never above 320 px', w: 1500, h: 900, text: 'A', lineHeight: '0.5', check: (r) => r.size <= 320 && r.size >= 310 },
+        check: (r) => r.size === 95 },
+      { name: 'never above 320 px', w: 1500, h: 900, text: 'A', lineHeight: '0.5', check: (r) => r.size === 320 },
       { name: 'overlong text ends at the smallest size', w: 60, h: 30, text: '가나다라마바사아자차카타파하'.repeat(20),
         check: (r) => r.fontSize === '8px' },
       { name: 'a box 10 px high keeps its size', w: 300, h: 10, text: '가나다', preset: '17px', check: (r) => r.fontSize === '17px' },
       { name: 'a box 10 px wide keeps its size', w: 10, h: 300, text: '가나다', preset: '17px', check: (r) => r.fontSize === '17px' },
       { name: 'a line feed gives two lines fitted as a whole', w: 1200, h: 150, text: '첫째 줄\n둘째 줄',
-        check: (r) => r.lines === 2 && r.fits && !r.fitsBigger },
+        check: (r) => r.lines === 2 && r.fits && !r.fitsOneMore },
       { name: 'the same words without it stay on one line', w: 1200, h: 150, text: '첫째 줄 둘째 줄',
         check: (r) => r.lines === 1 && r.fits },
       { name: 'an empty banner fits its placeholder', w: 120, h: 100, text: '', placeholder: '문구를 입력하세요',
@@ -260,6 +264,36 @@ test('fitText finds the largest size that fits, within its bounds', async () => 
     ];
     const results = await fitCases(page, cases.map(({ name, check, ...box }) => box));
     cases.forEach((c, i) => assert.ok(c.check(results[i]), `${c.name}: ${JSON.stringify(results[i])}`));
+  });
+});
+
+// Boxes from a narrow strip to a screen-wide banner, so that the searches
+// cover every range of sizes up to the widest (8 to 320 px), with texts that
+// stay on one line, wrap, or break at a line feed.
+test('fitText lands on the largest whole pixel size that fits, in boxes of every size', async () => {
+  const texts = ['우리 반', '오늘도 서로 돕고 배려하는 즐거운 우리 반이 됩시다', '쉬는 시간에는 복도에서 걷기\n점심 뒤에는 양치하기',
+    'Reading time', '3학년 2반 🌱'];
+  const cases = [];
+  for (const w of [140, 260, 430, 700, 1100, 1600]) {
+    for (const h of [36, 75, 150, 290, 380, 520]) {
+      for (const text of texts) cases.push({ w, h, pad: 6, text });
+    }
+  }
+  await withBoard(CLOCKS, async ({ page }) => {
+    const results = await fitCases(page, cases);
+    const failures = [];
+    results.forEach((r, i) => {
+      const c = cases[i];
+      const label = `${c.w}×${c.h} ${JSON.stringify(c.text)}: ${r.size} px (cap ${r.cap})`;
+      if (!Number.isInteger(r.size) || r.size < 8 || r.size > r.cap) failures.push(`${label} is out of bounds`);
+      else if (!r.fits && r.size !== 8) failures.push(`${label} does not fit`);
+      else if (r.size < r.cap && r.fitsOneMore) failures.push(`${label} while one pixel more fits too`);
+    });
+    assert.deepEqual(failures, []);
+    // The table must mostly hold texts that the box, not the cap, limits.
+    const limitedByBox = results.filter((r) => r.size < r.cap && r.size > 8);
+    assert.ok(limitedByBox.length > cases.length / 2, `${limitedByBox.length} of ${cases.length} limited by their box`);
+    assert.ok(limitedByBox.some((r) => r.cap > 264), 'no box gave the search more than 256 sizes to try');
   });
 });
 
@@ -272,7 +306,7 @@ test('fitText scales the fitted size by the text\'s own data-scale', async () =>
       { w: 400, h: 120, text, scale: '0' },
       { w: 400, h: 120, text, scale: 'abc' },
     ]);
-    assert.ok(Math.abs(half.size - plain.size / 2) <= 1, `half scale: ${half.size} of ${plain.size}`);
+    assert.equal(half.size, Math.floor(plain.size / 2), `half scale: ${half.size} of ${plain.size}`);
     assert.equal(zero.size, plain.size, 'a zero scale counts as none');
     assert.equal(junk.size, plain.size, 'a scale that is not a number counts as none');
   });
@@ -367,7 +401,9 @@ test('banners are fitted again once the web font has loaded', async () => {
     await nextFrames(page);
     const fitted = await bannerFont(page);
     await page.$eval('[data-text-id="b1"]', (el) => { el.style.fontSize = '9px'; });
-    await page.waitForTimeout(200);
+    // Two renders: a resize observer that refitted on the change would have
+    // reported by then.
+    await nextFrames(page);
     assert.equal(await bannerFont(page), 9, 'nothing refits while the font is still loading');
 
     await page.evaluate(() => window.__releaseFonts());
