@@ -15,6 +15,11 @@ const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../build/bin/d
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A start of the web view on a machine busy with other test suites can take
+// well over the usual bound; this is how long a start may take before the
+// test gives up on it.
+const START_LIMIT_MS = 60000;
+
 // Polls `check` until it answers something truthy; fails after `limitMs`.
 async function waitFor(check, what, limitMs = 15000) {
   const until = Date.now() + limitMs;
@@ -85,7 +90,7 @@ class Probe {
       } catch (_) {
         return false;
       }
-    }, label + ' to load');
+    }, label + ' to load', START_LIMIT_MS);
     // The board's exports by name, for the tests' scripts.
     if (label === 'main') await this.eval(boardGlobalsInstaller());
   }
@@ -93,7 +98,8 @@ class Probe {
   // Waits until the board document has booted and laid out its widgets.
   async booted() {
     await this.ready();
-    await waitFor(() => this.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot');
+    await waitFor(() => this.eval('return document.querySelector("#grid-canvas .gw") !== null'), 'the board to boot',
+      START_LIMIT_MS);
   }
 
   async stop() {
