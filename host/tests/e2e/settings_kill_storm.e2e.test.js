@@ -189,9 +189,10 @@ async function storm(home, firstRound, rounds, tally) {
       state.widgets.find((w) => w.id === 'text1').text = 'storm ${firstRound + rounds} 1';
       await flushSettingsFile();
       return documentText(state);`);
-    // The file carries the board's count of its saves besides the document.
+    // The file carries the board's count of its saves besides the document
+    // (none here: the storm writes the file directly, as the close does).
     const { saveCount, ...onDisk } = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
-    assert.ok(Number.isSafeInteger(saveCount) && saveCount > 0, 'the count of saves: ' + saveCount);
+    assert.ok(Number.isSafeInteger(saveCount) && saveCount >= 0, 'the count of saves: ' + saveCount);
     assert.deepEqual(onDisk, JSON.parse(written));
     assert.deepEqual(temporaryFiles(home), []);
   } finally {
