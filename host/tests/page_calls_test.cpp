@@ -5,17 +5,14 @@
 #include "assets/asset_table.h"
 
 #include "temp_folder.h"
+#include "test_event_loop.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -62,7 +59,7 @@ class RecordingWindow : public backend::Window {
 
 // The platform under the application: windows, boxes and an event loop the
 // test runs on its own thread.
-class RecordingBackend : public backend::Backend {
+class RecordingBackend : public backend::Backend, public dasompan::testing::TestEventLoop {
  public:
   int run(backend::Delegate&, int, char**) override { return 0; }
   backend::Window* create_window(const backend::WindowSpec& spec) override {
@@ -93,13 +90,7 @@ class RecordingBackend : public backend::Backend {
   std::vector<backend::Rect> work_areas() const override { return {{0, 0, 1920, 1040}}; }
   void hold() override {}
   void release() override {}
-  void post_to_main(std::function<void()> task) override {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    posted_.notify_one();
-  }
+  void post_to_main(std::function<void()> task) override { post(std::move(task)); }
   fs::path user_data_folder() const override { return {}; }
 
   RecordingWindow& add(std::string label, std::string document) {
@@ -107,31 +98,11 @@ class RecordingBackend : public backend::Backend {
     return *windows_.back();
   }
 
-  // Runs posted tasks until `done` answers true; false when nothing more
-  // arrives for far longer than any write takes.
-  bool run_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); })) return false;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-    return true;
-  }
-
   std::vector<std::string> boxes;
   std::vector<backend::WindowSpec> created;
 
  private:
   std::vector<std::unique_ptr<RecordingWindow>> windows_;
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
 };
 
 struct Answer {

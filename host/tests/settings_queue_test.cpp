@@ -1,6 +1,7 @@
 #include "commands/settings_queue.h"
 
 #include "temp_folder.h"
+#include "test_event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -35,46 +36,17 @@ using dasompan::commands::SettingsStore;
 using dasompan::testing::TempFolder;
 using nlohmann::json;
 
-// The test's own event loop: tasks posted from the worker run on the test's
-// thread when it asks for them, as the window system's loop would run them.
-class EventLoop {
+// The event loop the queue answers on, counting the holds and releases.
+class EventLoop : public dasompan::testing::TestEventLoop {
  public:
   MainThread main_thread() {
-    return MainThread{[this](std::function<void()> task) {
-                        {
-                          std::lock_guard lock(mutex_);
-                          tasks_.push_back(std::move(task));
-                        }
-                        posted_.notify_one();
-                      },
-                      [this] { ++holds; }, [this] { ++releases; }};
-  }
-
-  // Runs posted tasks until `done` answers true; false if that takes longer
-  // than any sane run could.
-  bool run_until(const std::function<bool()>& done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_until(lock, give_up, [this] { return !tasks_.empty(); })) return false;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-    return true;
+    return MainThread{[this](std::function<void()> task) { post(std::move(task)); }, [this] { ++holds; },
+                      [this] { ++releases; }};
   }
 
   // Touched on the loop's thread only.
   int holds = 0;
   int releases = 0;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
 };
 
 struct Answered {
