@@ -8,9 +8,6 @@ import { state } from '../state.js';
 import { closeToolModal, openToolModal } from './tool-dialogs.js';
 
 const DIALOG_ID = 'weblink-modal';
-// The dialog opens with an animation-free overlay switch; the focus waits a
-// moment so it lands once the overlay is displayed.
-const FOCUS_DELAY_MS = 50;
 
 /** The id of the web-link tile whose dialog is open, or null. */
 export let currentWeblinkWidgetId = null;
@@ -40,10 +37,10 @@ export function openWeblinkModal(widgetId) {
   if (name) name.value = widget && typeof widget.name === 'string' ? widget.name : '';
   if (url) url.value = widget && typeof widget.url === 'string' ? widget.url : '';
   openToolModal(DIALOG_ID);
-  setTimeout(() => {
-    const field = inputOf('weblink-name');
-    if (field) field.focus();
-  }, FOCUS_DELAY_MS);
+  // The overlay is displayed as soon as its class is set, so the name field
+  // can take the focus at once; a later focus would pull the caret out of the
+  // address field if the teacher had already moved on to it.
+  if (name) name.focus();
 }
 
 export function saveWeblink() {
