@@ -199,6 +199,16 @@ describe('KAAC_CATALOG: rows the board relies on', () => {
     });
   }
 
+  test('every other symbol the automatic choice returns is a catalogue picture', () => {
+    const listed = new Set(NAMED_SYMBOLS.map(([key]) => key));
+    const symbols = plain(run('KAAC_SYMBOLS'));
+    const others = Object.entries(symbols).filter(([key]) => !listed.has(key));
+    assert.ok(others.length > 0);
+    const missing = others.filter(([, address]) =>
+      !KAAC_CATALOG.some(([, file]) => KAAC_BASE + file === address));
+    assert.deepEqual(missing, []);
+  });
+
   test('files known to be on the server are offered under their labels', () => {
     const missing = KNOWN_SERVER_FILES.filter(([label, file]) =>
       !KAAC_CATALOG.some((row) => row[0] === label && row[1] === file));
