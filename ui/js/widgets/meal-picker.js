@@ -17,6 +17,14 @@ export let currentPhotoDish = null;
 const CUSTOM_PHOTO_MAX_PX = 320;
 const CUSTOM_PHOTO_QUALITY = 0.85;
 const SEARCH_FOCUS_DELAY_MS = 50;
+// A catalogue picture is asked for when its tile comes within this distance
+// below the visible part of the grid, so that scrolling finds it loaded. The
+// catalogue holds 600+ pictures: asking for all of them on opening makes the
+// picker wait on the symbol server for pictures nobody looks at.
+export const PICTURE_LOAD_AHEAD_PX = 160;
+// Watches the tiles of the open picker and asks for their pictures.
+/** @type {IntersectionObserver | null} */
+let pictureWatch = null;
 
 export function openMealSymbolModal(dish) {
   const modal = $('meal-symbol-modal');
@@ -36,7 +44,50 @@ export function openMealSymbolModal(dish) {
 function closeMealSymbolModal() {
   const modal = $('meal-symbol-modal');
   if (modal) modal.classList.remove('is-open');
+  stopWatchingPictures();
   currentPhotoDish = null;
+}
+
+function stopWatchingPictures() {
+  if (pictureWatch) pictureWatch.disconnect();
+  pictureWatch = null;
+}
+
+// Tiles hidden by the search take no room and are not seen; they are asked
+// for when a search shows them.
+function watchTilePictures(grid, tiles) {
+  stopWatchingPictures();
+  if (typeof IntersectionObserver !== 'function') {
+    tiles.forEach(loadTilePicture);
+    return;
+  }
+  const watch = new IntersectionObserver((entries) => {
+    for (const entry of entries) {
+      if (!entry.isIntersecting) continue;
+      watch.unobserve(entry.target);
+      loadTilePicture(/** @type {HTMLElement} */ (entry.target));
+    }
+  }, { root: grid, rootMargin: `0px 0px ${PICTURE_LOAD_AHEAD_PX}px 0px` });
+  tiles.forEach((tile) => watch.observe(tile));
+  pictureWatch = watch;
+}
+
+// The tile keeps its label and its placeholder whatever the server does: a
+// server that cannot be reached must not empty the picker. A picture that
+// fails leaves the placeholder; one that never answers leaves it too.
+function loadTilePicture(tile) {
+  const box = tile.querySelector('.ms-symbol-pic');
+  if (!box || box.querySelector('img')) return;
+  const img = document.createElement('img');
+  img.className = 'ms-symbol-img';
+  img.alt = tile.dataset.label || '';
+  img.addEventListener('load', () => box.classList.add('has-picture'), { once: true });
+  img.addEventListener('error', () => {
+    img.remove();
+    tile.classList.add('is-missing');
+  }, { once: true });
+  img.src = tile.dataset.symbol;
+  box.append(img);
 }
 
 function fillMealSymbolGrid(currentPicture) {
@@ -55,6 +106,10 @@ function fillMealSymbolGrid(currentPicture) {
     if (tile.dataset.symbol !== undefined && tile.dataset.symbol === currentPicture) tile.classList.add('is-active');
   }
   grid.append(...tiles);
+  // A photo of the teacher's own is inside the document: nothing to wait for.
+  const pictured = tiles.filter((tile) => tile.dataset.symbol !== undefined);
+  pictured.filter((tile) => tile.dataset.symbol.startsWith('data:')).forEach(loadTilePicture);
+  watchTilePictures(grid, pictured.filter((tile) => !tile.dataset.symbol.startsWith('data:')));
 }
 
 function addPhotoTile() {
@@ -74,22 +129,18 @@ function addPhotoTile() {
   return tile;
 }
 
+// The picture box shows a placeholder drawn here until the picture is
+// there (style.css); the picture itself is asked for by watchTilePictures.
 function symbolTileParts(tile, url, label) {
   tile.dataset.symbol = url;
   tile.dataset.label = label;
   tile.title = label;
-  const img = document.createElement('img');
-  img.className = 'ms-symbol-img';
-  img.loading = 'lazy';
-  img.alt = label;
-  // Offer only what the symbol server delivers. A photo of the teacher's
-  // own is inside the document and cannot go missing.
-  if (!url.startsWith('data:')) img.addEventListener('error', () => tile.remove(), { once: true });
-  img.src = url;
+  const box = document.createElement('span');
+  box.className = 'ms-symbol-pic';
   const text = document.createElement('span');
   text.className = 'ms-symbol-label';
   text.textContent = label;
-  return [img, text];
+  return [box, text];
 }
 
 function catalogTile(url, label) {
@@ -117,14 +168,23 @@ function customPhotoTile(url, label, index) {
   return tile;
 }
 
+// A tile is found by any part of its label, and by words in any order:
+// "찌개" and "김치 찌개" both find 김치찌개, "볶음 김치" finds 김치볶음밥. Text
+// pasted from elsewhere may hold Hangul as separate letters; composed alike,
+// it compares equal.
+function searchWords(text) {
+  return String(text === undefined || text === null ? '' : text)
+    .normalize('NFC').toLowerCase().split(/\s+/).filter((word) => word !== '');
+}
+
 function filterMealSymbols(query) {
   const grid = $('ms-symbol-grid');
   if (!grid) return;
-  const wanted = String(query === undefined || query === null ? '' : query).trim().toLowerCase();
+  const wanted = searchWords(query);
   for (const tile of /** @type {NodeListOf<HTMLElement>} */ (grid.querySelectorAll('.ms-symbol-btn'))) {
     if (tile.id === 'ms-add-btn') continue;
-    const label = (tile.dataset.label || '').toLowerCase();
-    tile.hidden = wanted !== '' && !label.includes(wanted);
+    const label = searchWords(tile.dataset.label).join('');
+    tile.hidden = !wanted.every((word) => label.includes(word));
   }
 }
 
