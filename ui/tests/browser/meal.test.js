@@ -486,14 +486,22 @@ test('deleting the photo a dish uses brings back its automatic symbol; another d
   });
 });
 
-test('a catalogue picture that fails to load takes its tile out of the picker', async () => {
+test('a catalogue picture that fails to load leaves its tile, with its placeholder, beside the pictures that came', async () => {
   const failing = 'n2_eum_sig_/n7_gan_sig_/ga_rae_ddeog_001_.png';
   const storage = { [cacheKey(TODAY)]: JSON.stringify(['떡국']) };
   await withBoard({ doc: { school: SCHOOL }, storage, symbols: symbolServer([failing]) }, async ({ page }) => {
     await openPicker(page, '떡국');
     const base = await page.evaluate(() => KAAC_BASE);
-    await page.waitForFunction((address) => !document.querySelector(`#ms-symbol-grid [data-symbol="${address}"]`), base + failing);
-    const first = await page.$$eval('#ms-symbol-grid .ms-symbol-btn', (els) => els.slice(0, 2).map((el) => el.id || el.dataset.symbol));
-    assert.deepEqual(first, ['ms-add-btn', base + 'n2_eum_sig_/n7_gan_sig_/ga_rae_ddeog_002_.png'], 'the other picture of 가래떡 stays');
+    await page.waitForFunction((address) => {
+      const tile = document.querySelector(`#ms-symbol-grid [data-symbol="${address}"]`);
+      return tile !== null && tile.classList.contains('is-missing');
+    }, base + failing);
+    const second = base + 'n2_eum_sig_/n7_gan_sig_/ga_rae_ddeog_002_.png';
+    await page.waitForSelector(`#ms-symbol-grid [data-symbol="${second}"] .has-picture`);
+    const first = await page.$$eval('#ms-symbol-grid .ms-symbol-btn', (els) => els.slice(0, 3).map((el) => el.id || el.dataset.symbol));
+    assert.deepEqual(first, ['ms-add-btn', base + failing, second]);
+    const placeholder = await page.$eval(`#ms-symbol-grid [data-symbol="${base + failing}"] .ms-symbol-pic`,
+      (box) => [getComputedStyle(box, '::before').content, box.querySelector('img')]);
+    assert.deepEqual(placeholder, ['"🍱"', null]);
   });
 });
