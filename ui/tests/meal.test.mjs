@@ -268,6 +268,15 @@ describe('getDishKaacSymbol', () => {
     assert.equal(run('getDishKaacSymbol')('총각김치 (9)'), symbol('side_kkakdugi'));
   });
 
+  // Choices kept before names lost their flag marks and doubled blanks.
+  const olderKeys = [['오이피클○', '오이피클○'], ['돈까스  소스', '돈까스 소스 (1.5)'], ['★잡채', '잡채5.6.']];
+  for (const [key, dish] of olderKeys) {
+    test(`a choice stored under ${JSON.stringify(key)} still holds for ${JSON.stringify(dish)}`, () => {
+      run(`state.mealSymbols = ${JSON.stringify({ [key]: chosen })}`);
+      assert.equal(run('getDishKaacSymbol')(dish), chosen);
+    });
+  }
+
   test('a choice stored under a prototype name is found like any other', () => {
     run(`state.mealSymbols = JSON.parse('{"__proto__": "${chosen}"}')`);
     assert.equal(run('getDishKaacSymbol')('__proto__'), chosen);

@@ -447,8 +447,15 @@ const MEAL_SYMBOL_RULES = [
 // may hold any keys, "__proto__" and "constructor" among them.
 export function chosenMealSymbol(name) {
   const chosen = state.mealSymbols;
-  if (!isObject(chosen) || !hasOwn(chosen, name)) return undefined;
-  return typeof chosen[name] === 'string' ? chosen[name] : undefined;
+  if (!isObject(chosen)) return undefined;
+  if (hasOwn(chosen, name)) return typeof chosen[name] === 'string' ? chosen[name] : undefined;
+  // Choices are kept under the name as it was cleaned when the teacher made
+  // them; names cleaned more thoroughly since (a flag mark, a doubled blank)
+  // must still find the picture chosen for them.
+  for (const key of Object.keys(chosen)) {
+    if (key !== name && typeof chosen[key] === 'string' && cleanDishName(key) === name) return chosen[key];
+  }
+  return undefined;
 }
 
 export function getDishKaacSymbol(dish) {
