@@ -83,7 +83,6 @@ export function renderLadderUI() {
   const top = $('ladder-top-row');
   const bottom = $('ladder-bottom-row');
   const { names, slots } = ladderData;
-  for (const row of [top, bottom]) if (row) row.style.setProperty('--ladder-count', String(Math.max(1, names.length)));
   if (names.length < 2) {
     if (top) top.innerHTML = `<span class="ladder-empty">${TOO_FEW}</span>`;
     if (bottom) bottom.innerHTML = '';
