@@ -105,7 +105,7 @@ export function renderLadderUI() {
   }
 }
 
-/** The canvas's wrapper, when the ladder view is laid out. */
+/** The ladder's canvas. */
 function ladderCanvas() {
   return /** @type {HTMLCanvasElement | null} */ ($('ladder-canvas'));
 }
@@ -224,11 +224,21 @@ function ladderOnShow() {
   return !!view && view.classList.contains('is-on');
 }
 
-/** Once at boot: the view's controls, and a redraw when the window resizes. */
+/**
+ * Once at boot: the view's controls, and a redraw whenever the ladder's room
+ * changes: the window resized, or the result line growing to two lines under
+ * many names, which leaves the canvas less height.
+ */
 export function initLadderGame() {
   window.addEventListener('resize', () => {
     if (ladderOnShow()) renderLadderBoard();
   });
+  const wrap = ladderCanvas()?.parentElement;
+  if (wrap && typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => {
+      if (ladderOnShow()) renderLadderBoard();
+    }).observe(wrap);
+  }
   const top = $('ladder-top-row');
   if (top) {
     top.addEventListener('click', (e) => {
