@@ -256,7 +256,9 @@ async function ladderAndRaceInHost() {
       await new Promise((r) => setTimeout(r, 1500));
       return 1`);
     await shot('ladder-running');
-    await waitFor(() => probe.eval('return !!document.querySelector("#ladder-result .draw-pill")'), 'the full run to end', 180000);
+    // The runners move a fixed step per frame, so the run lasts as many
+    // frames as the longest path needs: minutes on a busy virtual screen.
+    await waitFor(() => probe.eval('return !!document.querySelector("#ladder-result .draw-pill")'), 'the full run to end', 480000);
     await probe.eval('await new Promise((r) => setTimeout(r, 600)); return 1');
     await shot('ladder-after-run-all');
     await probe.eval(`document.getElementById('ladder-reveal-btn').click();
