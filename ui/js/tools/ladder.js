@@ -170,6 +170,13 @@ export function runLadderAnimation() {
   if (ladderData.animFrameId) cancelAnimationFrame(ladderData.animFrameId);
   const frame = () => {
     ladderData.animFrameId = 0;
+    // Left (another view, or the dialog closed): the next showing draws a new
+    // ladder anyway, so the run ends here rather than sounding its fanfare
+    // over the other view.
+    if (!ladderOnShow()) {
+      ladderData.animating = false;
+      return;
+    }
     const running = ladderData.tracers.filter((tracer) => !tracer.isDone);
     if (running.length === 0) {
       ladderData.animating = false;
@@ -220,8 +227,9 @@ function shuffleLadder() {
 }
 
 function ladderOnShow() {
+  const modal = $('draw-modal');
   const view = $('draw-view-ladder');
-  return !!view && view.classList.contains('is-on');
+  return !!modal && modal.classList.contains('is-open') && !!view && view.classList.contains('is-on');
 }
 
 /**

@@ -116,6 +116,14 @@ test('typed results stay while the count is unchanged, go when it changes; every
     assert.deepEqual(await page.$$eval('#ladder-top-row .ladder-node', (els) => els.map((el) => el.textContent)),
       ['김민수', '박지호', '최수아', '정우진']);
     assert.notEqual(await page.evaluate(() => JSON.stringify(ladderData.bridges)), before, 'a new ladder');
+
+    // A run left behind on another view ends there, without its result line.
+    await page.click('#ladder-start-all-btn');
+    await page.clock.runFor(500);
+    await page.click('[data-draw-tab="roulette"]');
+    await page.clock.runFor(60_000);
+    assert.deepEqual(await page.evaluate(() => [ladderData.animating, ladderData.animFrameId]), [false, 0]);
+    assert.equal(await page.textContent('#ladder-result'), '');
   });
 });
 
