@@ -14,11 +14,15 @@ import { drawColor } from './draw-names.js';
 // A canvas not laid out yet (the view still hidden) is drawn at this size.
 const FALLBACK_WIDTH = 400;
 const FALLBACK_HEIGHT = 220;
+// The ladder's top and bottom stand this far inside the canvas, so that a
+// runner's head (radius 6 and its outline) is seen whole where it arrives.
+const END_INSET = 9;
 
 /**
  * The canvas's logical size, taken from its wrapper, and where post `col`
  * and height `yRatio` fall on it. Post i stands under the centre of the i-th
- * of n equal cells of the rows above and below.
+ * of n equal cells of the rows above and below; heights run from just
+ * inside the top to just inside the bottom.
  * @param {HTMLCanvasElement} canvas
  * @param {number} count
  */
@@ -27,11 +31,12 @@ export function ladderGeometry(canvas, count) {
   const width = box.clientWidth || FALLBACK_WIDTH;
   const height = box.clientHeight || FALLBACK_HEIGHT;
   const n = Math.max(1, count);
+  const inset = Math.min(END_INSET, height / 4);
   return {
     width,
     height,
     /** @param {LadderPoint} p */
-    at: (p) => ({ x: width / (2 * n) + (p.col * width) / n, y: p.yRatio * height }),
+    at: (p) => ({ x: width / (2 * n) + (p.col * width) / n, y: inset + p.yRatio * (height - 2 * inset) }),
   };
 }
 
