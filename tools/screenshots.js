@@ -3,14 +3,14 @@
 // Started by tools/screenshots.sh (make screenshots), which provides the X
 // server and the session bus the host needs.
 //
-//   node tools/screenshots.js BUILD_DIR
+//   node tools/screenshots.js BUILD_DIR [--only=ladder]
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
 
 const repo = path.resolve(__dirname, '..');
-const buildDir = path.resolve(repo, process.argv[2] || 'build');
+const buildDir = path.resolve(repo, process.argv.slice(2).find((arg) => !arg.startsWith('--')) || 'build');
 const outDir = path.join(buildDir, 'screenshots');
 process.env.DASOMPAN_PROBE = path.join(buildDir, 'tests', 'dasompan_probe');
 process.env.DASOMPAN_BIN = path.join(buildDir, 'bin', 'dasompan');
@@ -223,8 +223,69 @@ async function drawInHost() {
   }
 }
 
+const LADDER_NAMES = ['김민수', '이서연', '박지호', '최수아', '정우진', '강하은'];
+const LADDER_RESULTS = ['1등', '청소 당번', '발표', '간식', '칠판 지우기', '통과'];
+
+// The draw dialog's ladder with six names and their results typed in, before
+// and after "전체 사다리 타기", and the race view with the names handed over.
+async function ladderAndRaceInHost() {
+  const home = makeHome();
+  fs.mkdirSync(home.settingsFolder, { recursive: true });
+  fs.writeFileSync(home.settingsFile, JSON.stringify({ ...JSON.parse(BOARD), draw: { names: LADDER_NAMES } }));
+  const probe = new Probe(home);
+  const files = [];
+  const shot = async (name) => {
+    const file = path.join(outDir, `host-draw-${name}.png`);
+    await probe.request('snapshot', { label: 'main', path: file });
+    files.push(file);
+  };
+  try {
+    await probe.booted();
+    await probe.eval(`await document.fonts.ready;
+      document.querySelector('[data-icon-open="draw"]').click();
+      document.querySelector('[data-draw-tab="ladder"]').click();
+      await new Promise((r) => setTimeout(r, 300));
+      const results = ${JSON.stringify(LADDER_RESULTS)};
+      document.querySelectorAll('#ladder-bottom-row .ladder-slot-input').forEach((box, i) => {
+        box.value = results[i];
+        box.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      return 1`);
+    await shot('ladder-6-names');
+    await probe.eval(`document.getElementById('ladder-start-all-btn').click();
+      await new Promise((r) => setTimeout(r, 1500));
+      return 1`);
+    await shot('ladder-running');
+    // The runners move a fixed step per frame, so the run lasts as many
+    // frames as the longest path needs: minutes on a busy virtual screen.
+    await waitFor(() => probe.eval('return !!document.querySelector("#ladder-result .draw-pill")'), 'the full run to end', 480000);
+    await probe.eval('await new Promise((r) => setTimeout(r, 600)); return 1');
+    await shot('ladder-after-run-all');
+    await probe.eval(`document.getElementById('ladder-reveal-btn').click();
+      await new Promise((r) => setTimeout(r, 600));
+      return 1`);
+    await shot('ladder-revealed');
+
+    await probe.eval(`document.querySelector('[data-draw-tab="marble"]').click(); return 1`);
+    const field = 'return document.getElementById("marble-race-frame").contentDocument.getElementById("in_names").value';
+    await waitFor(async () => (await probe.eval(field)) === LADDER_NAMES.join(','), 'the names in the race');
+    await probe.eval('await new Promise((r) => setTimeout(r, 800)); return 1');
+    await shot('marble-view');
+    return files;
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
+  // `--only=ladder` takes just the ladder's and the race view's pictures in the host.
+  if (process.argv.includes('--only=ladder')) {
+    const files = await ladderAndRaceInHost();
+    for (const file of files) console.log(path.relative(repo, file));
+    return;
+  }
   const files = [await inChromium(1600, 950), await inChromium(900, 600)];
   if (process.env.DISPLAY) {
     files.push(await inHost(BOARD, 'host-1600x950'));
@@ -232,6 +293,7 @@ async function main() {
     files.push(...(await timerInHost('forest')), ...(await timerInHost('pink')));
     files.push(...(await marbleRaceInHost()));
     files.push(...(await drawInHost()));
+    files.push(...(await ladderAndRaceInHost()));
   }
   else console.log('no DISPLAY: the host window is left out (run tools/screenshots.sh)');
   for (const file of files) console.log(path.relative(repo, file));

@@ -7,7 +7,7 @@ import { appendDrawNames, clearDrawNameList, removeDrawNameAt } from '../board-c
 import { $ } from '../dom.js';
 import { escapeHtml } from '../values.js';
 import { drawColor, drawNames, looksLikeList, splitDrawNames } from './draw-names.js';
-import { syncLadderData } from './ladder.js';
+import { initLadderGame, syncLadderData } from './ladder.js';
 import { syncMarbleRouletteIframe } from './marble-view.js';
 import { connectRoulette, refreshRouletteAfterListChange, showRouletteView, spinRoulette } from './roulette.js';
 import { openToolModal } from './tool-dialogs.js';
@@ -148,6 +148,7 @@ function onNamePaste(e) {
 /** Wires the dialog's controls; once, when the board binds its events. */
 export function bindDrawTool() {
   connectRoulette({ removeName: removeDrawName });
+  initLadderGame();
   const input = /** @type {HTMLInputElement | null} */ ($('draw-name-input'));
   if (input) {
     input.addEventListener('keydown', onNameKey);
