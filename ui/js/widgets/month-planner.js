@@ -72,7 +72,9 @@ function saveMonthEvent(input, typing) {
   if (!key) return;
   if (typing) typeDayText(key, input.value);
   else setDayText(key, input.value);
-  updateScheduleWidgets();
+  // Most planner days are not in a schedule's week: nothing to redraw then.
+  const shown = [...document.querySelectorAll('#grid-canvas [data-sched-key]')].some((el) => el.getAttribute('data-sched-key') === key);
+  if (shown) updateScheduleWidgets();
 }
 
 function onMonthField(e) {
