@@ -10,7 +10,7 @@ import { onGlobalKey, onOutsidePress } from './js/board-keys.js';
 import { bindConfirmDialog } from './js/confirm-dialog.js';
 import { DAY_CHECK_MS, checkDayRollover } from './js/day-rollover.js';
 import { $ } from './js/dom.js';
-import { bindGridDrag, buildUnderlay, rebuildGrid } from './js/grid.js';
+import { bindGridDrag, buildUnderlay, rebuildGrid, watchEditedWidgets } from './js/grid.js';
 import { commitEditable, onCanvasEnter } from './js/inline-editors.js';
 import { commitPendingEdits, loadSettingsFile, loadState, lockedAlertText, storageReadable } from './js/persistence.js';
 import { setSaveWarning } from './js/save-warning.js';
@@ -106,6 +106,7 @@ function bindEvents() {
   bindWeblinkDialog();
 
   const canvas = $('grid-canvas');
+  watchEditedWidgets(canvas);
   bindGridDrag(canvas);
   canvas.addEventListener('click', onCanvasClick);
   canvas.addEventListener('focusout', (e) => commitEditable(e.target));

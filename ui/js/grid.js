@@ -361,6 +361,19 @@ function onPointerUp() {
   document.body.classList.remove('is-dragging-grid');
 }
 
+// What the teacher typed or formatted inside a widget is no longer what the
+// element was drawn with, even when the stored record comes out the same
+// (a letter typed and taken back, a word made italic in a memo): the next
+// rebuild draws that widget anew from its record.
+function forgetDrawnContent(e) {
+  const el = e.target instanceof Element ? e.target.closest('.gw') : null;
+  if (el) drawnContent.delete(el);
+}
+
+export function watchEditedWidgets(canvas) {
+  canvas.addEventListener('input', forgetDrawnContent, true);
+}
+
 export function bindGridDrag(canvas) {
   canvas.addEventListener('pointerdown', onPointerDown);
   canvas.addEventListener('pointermove', onPointerMove);
