@@ -159,31 +159,41 @@ export function buildGrid() {
   for (const el of /** @type {HTMLElement[]} */ ([...canvas.children])) {
     if (el.dataset.id !== undefined && !drawn.has(el.dataset.id)) drawn.set(el.dataset.id, el);
   }
+  // Which elements stay, decided first: the ones that go are taken out
+  // before anything is placed, so that the staying ones keep their places
+  // in the canvas and are not moved (a moved element loses the focus and is
+  // laid out anew).
   const kept = new Set();
-  /** @type {{ w: import('./state.js').Widget, el: HTMLElement }[]} */
-  const added = [];
-  let next = canvas.firstElementChild;
+  const plan = [];
   for (const { w, colorIdx } of widgetsWithColors()) {
     const content = widgetContentHtml(w, colorIdx);
-    let el = drawn.get(w.id);
-    if (el && !kept.has(el) && el.classList.contains('gw-' + w.type) && drawnContent.get(el) === content) {
-      if (drawnArea.get(el) !== gridArea(w)) applyRect(w);
-    } else {
-      el = widgetElement(w, content);
-      added.push({ w, el });
-    }
-    kept.add(el);
-    if (el === next) {
-      next = next.nextElementSibling;
-    } else {
-      canvas.insertBefore(el, next);
-    }
+    const el = drawn.get(w.id);
+    const stays = !!el && !kept.has(el) && el.classList.contains('gw-' + w.type) && drawnContent.get(el) === content;
+    if (stays) kept.add(el);
+    plan.push({ w, content, el: stays ? el : null });
   }
   let removedTextWidget = false;
   for (const el of /** @type {HTMLElement[]} */ ([...canvas.children])) {
     if (kept.has(el)) continue;
     removedTextWidget = removedTextWidget || el.matches('.gw-text, .gw-schedule');
     el.remove();
+  }
+  /** @type {{ w: import('./state.js').Widget, el: HTMLElement }[]} */
+  const added = [];
+  let next = canvas.firstElementChild;
+  for (const { w, content, el } of plan) {
+    if (!el) {
+      const made = widgetElement(w, content);
+      added.push({ w, el: made });
+      canvas.insertBefore(made, next);
+      continue;
+    }
+    if (el === next) {
+      next = next.nextElementSibling;
+    } else {
+      canvas.insertBefore(el, next);
+    }
+    if (drawnArea.get(el) !== gridArea(w)) applyRect(w);
   }
   forgetBodiesExcept(new Set(state.widgets.map((w) => w.id)));
   refreshAdded(added, removedTextWidget);
