@@ -1,7 +1,8 @@
 // The board's own hot paths in headless Chromium: saveState with a 5 MiB
 // document (pictures as data URLs) beside JSON.stringify alone of the same
-// document, and buildGrid of a full board, of the first-run example board and
-// of the default layout, measured in the page in interleaved rounds.
+// document, and redrawing a full board, the first-run example board and the
+// default layout: the whole board anew beside what an add, a delete and a
+// redraw without changes cost, measured in the page in interleaved rounds.
 'use strict';
 
 const { openBoard, FakeHost } = require('../test-support/browser-board');
@@ -42,16 +43,44 @@ function measureSaves({ bytes, rounds }) {
   return { size, save, stringify };
 }
 
+// Runs in the page: in interleaved rounds, a full rebuild of the board
+// (rebuildGrid, what a start, an import or a new theme does) beside what an
+// add and a delete redraw (buildGrid after the list changed by one widget)
+// and a redraw with nothing changed. Layout is part of what each costs the
+// teacher.
 function measureRebuilds({ widgets, rounds }) {
   state.widgets = widgets;
-  const times = [];
-  for (let round = 0; round < rounds + 3; round += 1) {
+  const canvas = document.getElementById('grid-canvas');
+  const timed = (step) => {
     const t = performance.now();
-    buildGrid();
-    // Layout is part of what a rebuild costs the teacher.
-    document.getElementById('grid-canvas').getBoundingClientRect();
-    const elapsed = performance.now() - t;
-    if (round >= 3) times.push(elapsed);
+    step();
+    canvas.getBoundingClientRect();
+    return performance.now() - t;
+  };
+  // The widget taken away and put back: the last one, so that it has a place.
+  const last = widgets[widgets.length - 1];
+  const sides = {
+    full: () => timed(() => rebuildGrid()),
+    remove: () => timed(() => {
+      state.widgets = state.widgets.filter((w) => w !== last);
+      buildGrid();
+    }),
+    add: () => timed(() => {
+      state.widgets = [...state.widgets, last];
+      buildGrid();
+    }),
+    same: () => timed(() => buildGrid()),
+  };
+  const times = { full: [], remove: [], add: [], same: [] };
+  rebuildGrid();
+  for (let round = 0; round < rounds + 3; round += 1) {
+    // remove must come before add; the full rebuild and the unchanged
+    // redraw take turns around them.
+    const order = round % 2 ? ['full', 'remove', 'add', 'same'] : ['same', 'remove', 'add', 'full'];
+    const result = {};
+    for (const name of order) result[name] = sides[name]();
+    if (round < 3) continue;  // warm-up
+    for (const name of order) times[name].push(result[name]);
   }
   return { count: document.querySelectorAll('#grid-canvas .gw').length, times };
 }
@@ -88,9 +117,16 @@ async function run({ saveRounds = 20, buildRounds = 30, log = console.log } = {}
     const boards = [['full board (96 × 1×1 tiles)', fullBoard()], ['first-run example board', firstRun], ['default layout', defaults]];
     for (const [name, widgets] of boards) {
       const result = await page.evaluate(measureRebuilds, { widgets, rounds: buildRounds });
-      const m = median(result.times);
-      log(`  buildGrid, ${name}: ${result.count} widgets, median ${fixed(m, 2)} ms per rebuild ` +
-          `(p25–p75 ${spread(result.times)} ms; ${fixed(m / FRAME_MS * 100, 0)} % of a 60 Hz frame)`);
+      const full = median(result.times.full);
+      log(`  ${name}: ${result.count} widgets, ${buildRounds} interleaved rounds`);
+      log(`    rebuildGrid (start, import, theme)        median ${pad(fixed(full, 2), 7)} ms  ` +
+          `(p25–p75 ${spread(result.times.full)} ms; ${fixed(full / FRAME_MS * 100, 0)} % of a 60 Hz frame)`);
+      for (const [side, label] of [['add', 'buildGrid after an add'], ['remove', 'buildGrid after a delete'],
+        ['same', 'buildGrid, nothing changed']]) {
+        const m = median(result.times[side]);
+        log(`    ${label.padEnd(42)}median ${pad(fixed(m, 2), 7)} ms  (p25–p75 ${spread(result.times[side])} ms; ` +
+            `${fixed(m / FRAME_MS * 100, 0)} % of a frame; ${fixed(full / m, 1)}× faster than the full rebuild)`);
+      }
     }
     return { saveMedian, stringifyMedian };
   } finally {

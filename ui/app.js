@@ -10,7 +10,7 @@ import { onGlobalKey, onOutsidePress } from './js/board-keys.js';
 import { bindConfirmDialog } from './js/confirm-dialog.js';
 import { DAY_CHECK_MS, checkDayRollover } from './js/day-rollover.js';
 import { $ } from './js/dom.js';
-import { bindGridDrag, buildGrid, buildUnderlay } from './js/grid.js';
+import { bindGridDrag, buildUnderlay, rebuildGrid, watchEditedWidgets } from './js/grid.js';
 import { commitEditable, onCanvasEnter } from './js/inline-editors.js';
 import { commitPendingEdits, loadSettingsFile, loadState, lockedAlertText, storageReadable } from './js/persistence.js';
 import { setSaveWarning } from './js/save-warning.js';
@@ -57,14 +57,15 @@ function bootStep(name, step) {
 async function boot() {
   connectStoreScreen({
     showToast, setSaveWarning, commitEditable, commitTimetableModal,
-    applyColors, buildUnderlay, buildGrid, fetchMealForDate, closeSettings,
+    // An imported board is drawn anew as a whole, like a start.
+    applyColors, buildUnderlay, buildGrid: rebuildGrid, fetchMealForDate, closeSettings,
   });
   await loadSettingsFile();
   loadState();
   bootStep('applyColors', () => applyColors());
   bootStep('buildGrid', () => {
     buildUnderlay();
-    buildGrid();
+    rebuildGrid();
   });
   bootStep('fetchMealForDate', () => fetchMealForDate(selectedDate));
   bootStep('bindEvents', () => bindEvents());
@@ -105,6 +106,7 @@ function bindEvents() {
   bindWeblinkDialog();
 
   const canvas = $('grid-canvas');
+  watchEditedWidgets(canvas);
   bindGridDrag(canvas);
   canvas.addEventListener('click', onCanvasClick);
   canvas.addEventListener('focusout', (e) => commitEditable(e.target));

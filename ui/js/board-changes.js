@@ -5,7 +5,7 @@
 // @ts-check
 
 import { eventStyle } from './day-texts.js';
-import { saveState } from './persistence.js';
+import { saveState, saveStateSoon } from './persistence.js';
 import { cleanStyle, normalizeState, setBoardDocument, state } from './state.js';
 import { themeEntry } from './theme.js';
 import { hasOwn, putEntry } from './values.js';
@@ -59,6 +59,11 @@ export function removeWidget(id) {
  * @param {string} text
  */
 export function setDayText(key, text) {
+  putDayText(key, text);
+  return saveState();
+}
+
+function putDayText(key, text) {
   const events = state.events;
   const trimmed = String(text).trim();
   if (trimmed) {
@@ -66,7 +71,17 @@ export function setDayText(key, text) {
   } else {
     delete events[key];
   }
-  return saveState();
+}
+
+/**
+ * A day's text as it is being typed (the month planner): stored at once like
+ * setDayText, saved with the other keystrokes of the same frame.
+ * @param {string} key  the date key
+ * @param {string} text
+ */
+export function typeDayText(key, text) {
+  putDayText(key, text);
+  return saveStateSoon();
 }
 
 /**

@@ -12,9 +12,9 @@ import { clampInt, escapeHtml } from './values.js';
 import { renderMiniCalendar } from './widgets/calendar.js';
 import { updateClock } from './widgets/clocks.js';
 import { fetchMealForDate, hasFetchedMeal, lastDishes, renderTray } from './widgets/meal.js';
-import { fitAllTextWidgets, fitText, observeTextWidgets } from './widgets/text-fit.js';
+import { fitAllTextWidgets, fitText, observeTextWidgets, refitScheduleDays } from './widgets/text-fit.js';
 import { fitAllScheduleDetails } from './widgets/week-schedule.js';
-import { widgetBodyHtml } from './widgets/widget-bodies.js';
+import { forgetBodiesExcept, widgetBodyHtml } from './widgets/widget-bodies.js';
 
 const DRAG_THRESHOLD_PX = 4;
 // How long after a finished drag the click that the release produces is ignored.
@@ -59,18 +59,21 @@ function deleteButtonHtml(w) {
     '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M6 6l12 12M18 6L6 18"/></svg></button>';
 }
 
-function handlesHtml() {
-  return HANDLE_DIRS.map((dir) => `<div class="gw-handle gw-handle-${dir}" data-dir="${dir}"></div>`).join('');
+const HANDLES_HTML = HANDLE_DIRS.map((dir) => `<div class="gw-handle gw-handle-${dir}" data-dir="${dir}"></div>`).join('');
+
+// Everything inside a widget element: what a rebuild compares to tell whether
+// the element on the canvas still shows its record.
+function widgetContentHtml(w, colorIdx) {
+  return widgetBodyHtml(w, colorIdx) + (NO_OWN_DELETE.includes(w.type) ? deleteButtonHtml(w) : '') + HANDLES_HTML;
 }
 
-function widgetElement(w, colorIdx) {
-  const el = document.createElement('section');
-  el.className = 'gw gw-' + w.type;
-  el.dataset.id = w.id;
-  el.style.gridArea = gridArea(w);
-  el.innerHTML = widgetBodyHtml(w, colorIdx) + (NO_OWN_DELETE.includes(w.type) ? deleteButtonHtml(w) : '') + handlesHtml();
-  return el;
-}
+// The content and grid area each widget element was drawn with, and the
+// theme the canvas was drawn for.
+/** @type {WeakMap<Element, string>} */
+const drawnContent = new WeakMap();
+/** @type {WeakMap<Element, string>} */
+const drawnArea = new WeakMap();
+let drawnTheme = null;
 
 // Runs one widget kind's refresh; a refresh that fails must not leave the
 // rest of the board unrendered.
@@ -82,23 +85,13 @@ function refreshPart(name, refresh) {
   }
 }
 
-export function buildGrid() {
-  const canvas = $('grid-canvas');
-  if (!canvas) return;
-  canvas.textContent = '';
-  const elements = document.createDocumentFragment();
+// The timetables are told apart by colour, in list order.
+function* widgetsWithColors() {
   let timetables = 0;
-  for (const w of state.widgets) {
-    const colorIdx = w.type === 'timetable' ? timetables++ : 0;
-    elements.appendChild(widgetElement(w, colorIdx));
-  }
-  canvas.appendChild(elements);
+  for (const w of state.widgets) yield { w, colorIdx: w.type === 'timetable' ? timetables++ : 0 };
+}
 
-  refreshPart('observeTextWidgets', observeTextWidgets);
-  refreshPart('fitAllTextWidgets', fitAllTextWidgets);
-  refreshPart('fitAllScheduleDetails', fitAllScheduleDetails);
-  refreshPart('renderMiniCalendar', renderMiniCalendar);
-  refreshPart('updateClock', updateClock);
+function fillMealTray() {
   if (hasFetchedMeal()) {
     refreshPart('renderTray', () => renderTray(lastDishes));
   } else {
@@ -106,10 +99,126 @@ export function buildGrid() {
   }
 }
 
+// Draws the whole canvas anew from the document: at start, for an imported
+// board and for a new theme. The elements are parsed in one go; the layout
+// of the new board is what the teacher waits for, not the parser.
+export function rebuildGrid() {
+  const canvas = $('grid-canvas');
+  if (!canvas) return;
+  const drawing = [...widgetsWithColors()].map(({ w, colorIdx }) => ({ w, content: widgetContentHtml(w, colorIdx) }));
+  canvas.innerHTML = drawing.map(({ w, content }) => `<section class="gw gw-${escapeHtml(w.type)}"` +
+    ` data-id="${escapeHtml(w.id)}" style="grid-area: ${gridArea(w)}">${content}</section>`).join('');
+  const elements = /** @type {HTMLElement[]} */ ([...canvas.children]);
+  if (elements.length === drawing.length && elements.every((el, i) => el.dataset.id === drawing[i].w.id)) {
+    elements.forEach((el, i) => {
+      drawnContent.set(el, drawing[i].content);
+      drawnArea.set(el, gridArea(drawing[i].w));
+    });
+  } else {
+    // A body whose markup closed its widget element early: each element
+    // is made on its own instead, so that one body cannot spill into the next.
+    canvas.textContent = '';
+    for (const { w, content } of drawing) canvas.appendChild(widgetElement(w, content));
+  }
+  drawnTheme = state.theme;
+  forgetBodiesExcept(new Set(state.widgets.map((w) => w.id)));
+
+  refreshPart('observeTextWidgets', observeTextWidgets);
+  refreshPart('fitAllTextWidgets', fitAllTextWidgets);
+  refreshPart('fitAllScheduleDetails', fitAllScheduleDetails);
+  refreshPart('renderMiniCalendar', renderMiniCalendar);
+  refreshPart('updateClock', updateClock);
+  fillMealTray();
+}
+
+function widgetElement(w, content) {
+  const el = document.createElement('section');
+  el.className = 'gw gw-' + w.type;
+  el.dataset.id = w.id;
+  el.style.gridArea = gridArea(w);
+  el.innerHTML = content;
+  drawnContent.set(el, content);
+  drawnArea.set(el, gridArea(w));
+  return el;
+}
+
+// Brings the canvas in line with the document, touching only what changed:
+// an element whose record still draws the same content stays as it is
+// (with its fitted text, its pictures and an edit in progress) and at most
+// moves to its record's place; only added or changed widgets get new
+// elements, and only those are refreshed. A new theme draws everything anew.
+export function buildGrid() {
+  const canvas = $('grid-canvas');
+  if (!canvas) return;
+  if (drawnTheme === null || drawnTheme !== state.theme) {
+    rebuildGrid();
+    return;
+  }
+  /** @type {Map<string, HTMLElement>} */
+  const drawn = new Map();
+  for (const el of /** @type {HTMLElement[]} */ ([...canvas.children])) {
+    if (el.dataset.id !== undefined && !drawn.has(el.dataset.id)) drawn.set(el.dataset.id, el);
+  }
+  // Which elements stay, decided first: the ones that go are taken out
+  // before anything is placed, so that the staying ones keep their places
+  // in the canvas and are not moved (a moved element loses the focus and is
+  // laid out anew).
+  const kept = new Set();
+  const plan = [];
+  for (const { w, colorIdx } of widgetsWithColors()) {
+    const content = widgetContentHtml(w, colorIdx);
+    const el = drawn.get(w.id);
+    const stays = !!el && !kept.has(el) && el.classList.contains('gw-' + w.type) && drawnContent.get(el) === content;
+    if (stays) kept.add(el);
+    plan.push({ w, content, el: stays ? el : null });
+  }
+  let removedTextWidget = false;
+  for (const el of /** @type {HTMLElement[]} */ ([...canvas.children])) {
+    if (kept.has(el)) continue;
+    removedTextWidget = removedTextWidget || el.matches('.gw-text, .gw-schedule');
+    el.remove();
+  }
+  /** @type {{ w: import('./state.js').Widget, el: HTMLElement }[]} */
+  const added = [];
+  let next = canvas.firstElementChild;
+  for (const { w, content, el } of plan) {
+    if (!el) {
+      const made = widgetElement(w, content);
+      added.push({ w, el: made });
+      canvas.insertBefore(made, next);
+      continue;
+    }
+    if (el === next) {
+      next = next.nextElementSibling;
+    } else {
+      canvas.insertBefore(el, next);
+    }
+    if (drawnArea.get(el) !== gridArea(w)) applyRect(w);
+  }
+  forgetBodiesExcept(new Set(state.widgets.map((w) => w.id)));
+  refreshAdded(added, removedTextWidget);
+}
+
+// The refreshes of buildGrid for the elements it has just made.
+function refreshAdded(added, removedTextWidget) {
+  const types = new Set(added.map(({ w }) => w.type));
+  if (removedTextWidget || types.has('text') || types.has('schedule')) {
+    refreshPart('observeTextWidgets', observeTextWidgets);
+  }
+  for (const { w, el } of added) {
+    if (w.type === 'text') refreshPart('fitText', () => fitText(el.querySelector('.w-textbox')));
+    if (w.type === 'schedule') refreshPart('refitScheduleDays', () => refitScheduleDays(el));
+  }
+  if (types.has('calendar')) refreshPart('renderMiniCalendar', renderMiniCalendar);
+  if (types.has('clock') || types.has('analogclock')) refreshPart('updateClock', updateClock);
+  if (types.has('meal')) fillMealTray();
+}
+
 function applyRect(w) {
   const el = widgetElementOf(w.id);
   if (!el) return;
   el.style.gridArea = gridArea(w);
+  drawnArea.set(el, gridArea(w));
   if (w.type === 'text') {
     const box = el.querySelector('.w-textbox');
     if (box) fitText(box);
@@ -260,6 +369,19 @@ function onPointerUp() {
     hideGhost();
   }
   document.body.classList.remove('is-dragging-grid');
+}
+
+// What the teacher typed or formatted inside a widget is no longer what the
+// element was drawn with, even when the stored record comes out the same
+// (a letter typed and taken back, a word made italic in a memo): the next
+// rebuild draws that widget anew from its record.
+function forgetDrawnContent(e) {
+  const el = e.target instanceof Element ? e.target.closest('.gw') : null;
+  if (el) drawnContent.delete(el);
+}
+
+export function watchEditedWidgets(canvas) {
+  canvas.addEventListener('input', forgetDrawnContent, true);
 }
 
 export function bindGridDrag(canvas) {

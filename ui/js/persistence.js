@@ -285,7 +285,41 @@ function fileWriteKept() {
   notify('설정 파일에 다시 저장했습니다');
 }
 
+// Typing saves at every keystroke, and with memo pictures every save copies
+// megabytes into both stores. Keystrokes that come within one frame are
+// therefore saved together once the frame is painted, so that the letter
+// shows first; the change itself is in the live document at once, and any
+// other save, a close (commitPendingEdits) or a reload takes it along.
+// Without a frame (a hidden window) the timer saves it.
+const SAVE_SOON_LATEST_MS = 100;
+/** @type {{ frame: number | null, timer: ReturnType<typeof setTimeout> } | null} */
+let pendingSave = null;
+
+function cancelPendingSave() {
+  if (!pendingSave) return;
+  if (pendingSave.frame !== null) cancelAnimationFrame(pendingSave.frame);
+  clearTimeout(pendingSave.timer);
+  pendingSave = null;
+}
+
+// Saves the document within the frame. Answers false only when saving is
+// locked; a store that then refuses the document is told by saveState.
+export function saveStateSoon() {
+  if (!storageReadable) return false;
+  if (pendingSave) return true;
+  const save = () => {
+    if (pendingSave) saveState();
+  };
+  pendingSave = {
+    frame: typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => setTimeout(save, 0)) : null,
+    timer: setTimeout(save, SAVE_SOON_LATEST_MS),
+  };
+  return true;
+}
+
 export function saveState() {
+  // This save writes the whole current document, a pending one with it.
+  cancelPendingSave();
   if (!storageReadable) return false;
   let text;
   try {

@@ -2,7 +2,7 @@
 // from the week schedule's corner button.
 // @ts-check
 
-import { setDayText } from '../board-changes.js';
+import { setDayText, typeDayText } from '../board-changes.js';
 import { daysInMonth, firstOfMonth, isWeekend, weekdayClass, ymd } from '../dates.js';
 import { eventStyle, eventText, styleColor } from '../day-texts.js';
 import { $ } from '../dom.js';
@@ -64,18 +64,22 @@ function shiftPlannerMonth(delta) {
   renderMonthGrid();
 }
 
-// Every keystroke is stored and shown on the schedule at once; the field
-// itself keeps what was typed, untrimmed.
-function saveMonthEvent(input) {
+// Every keystroke is stored and shown on the schedule at once, and saved
+// with the keystrokes of the same frame; leaving the field saves at once.
+// The field itself keeps what was typed, untrimmed.
+function saveMonthEvent(input, typing) {
   const key = input.dataset.dateKey;
   if (!key) return;
-  setDayText(key, input.value);
-  updateScheduleWidgets();
+  if (typing) typeDayText(key, input.value);
+  else setDayText(key, input.value);
+  // Most planner days are not in a schedule's week: nothing to redraw then.
+  const shown = [...document.querySelectorAll('#grid-canvas [data-sched-key]')].some((el) => el.getAttribute('data-sched-key') === key);
+  if (shown) updateScheduleWidgets();
 }
 
 function onMonthField(e) {
   const t = e.target;
-  if (t.matches && t.matches('.month-input')) saveMonthEvent(t);
+  if (t.matches && t.matches('.month-input')) saveMonthEvent(t, e.type === 'input');
 }
 
 // The planner closes only by its ✕: neither Escape nor a press beside the

@@ -25,7 +25,40 @@ const WIDGET_BODIES = {
   weblink: (w) => iconWidgetHtml(w),
 };
 
+// Bodies drawn from their own record alone. A rebuild asks for every body;
+// a memo's pictures make its markup costly to clean (megabytes of data URLs),
+// so the markup of these is kept until a member of the record changes.
+const RECORD_ONLY_BODIES = new Set(['text', 'clock', 'analogclock', 'calendar', 'meal', 'memo', 'draw', 'timer', 'weblink']);
+/** @type {Map<string, { members: [string, unknown][], html: string }>} */
+const bodyMarkup = new Map();
+
+function sameMembers(w, members) {
+  return Object.keys(w).length === members.length && members.every(([key, value]) => w[key] === value);
+}
+
+// Strings and numbers only: a nested value could change inside unseen.
+function flatMembers(w) {
+  const members = Object.entries(w);
+  return members.every(([, value]) => value === null || typeof value !== 'object') ? members : null;
+}
+
 export function widgetBodyHtml(w, colorIdx) {
   if (!hasOwn(WIDGET_BODIES, w.type)) return '';
-  return WIDGET_BODIES[w.type](w, colorIdx);
+  if (!RECORD_ONLY_BODIES.has(w.type)) return WIDGET_BODIES[w.type](w, colorIdx);
+  const known = bodyMarkup.get(w.id);
+  if (known && sameMembers(w, known.members)) return known.html;
+  const html = WIDGET_BODIES[w.type](w, colorIdx);
+  const members = flatMembers(w);
+  if (members) bodyMarkup.set(w.id, { members, html });
+  else bodyMarkup.delete(w.id);
+  return html;
+}
+
+// Only the bodies of the widgets on the board stay remembered, so that a
+// deleted memo does not hold on to its pictures.
+/** @param {Set<string>} ids */
+export function forgetBodiesExcept(ids) {
+  for (const id of bodyMarkup.keys()) {
+    if (!ids.has(id)) bodyMarkup.delete(id);
+  }
 }
