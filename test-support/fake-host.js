@@ -27,7 +27,15 @@ function pageApiScript(label = 'main') {
 function playRelay(doc, answer) {
   const send = (type, message) => doc.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(message) }));
   doc.addEventListener('dasompan-shell:call', (event) => {
-    const call = JSON.parse(event.detail);
+    // A long text argument follows the call's JSON after its first line
+    // feed, as the page API sends it to the relay.
+    const text = event.detail;
+    const cut = text.indexOf('\n');
+    const call = JSON.parse(cut < 0 ? text : text.slice(0, cut));
+    if (cut >= 0) {
+      call.args.args[call.longText] = text.slice(cut + 1);
+      delete call.longText;
+    }
     Promise.resolve()
       .then(() => answer(call.op, call.args))
       .then(
