@@ -7,7 +7,9 @@
 // Reads CONTENT_FILE into memory once, then answers one line per line of
 // standard input: "save" writes TARGET_FOLDER/settings.json.tmp, renames it
 // over TARGET_FOLDER/settings.json and answers the time that took in
-// milliseconds; "quit" or the end of input stops. Any failure is reported
+// milliseconds; "save durable" does the same with the flushes a power cut
+// asks for (the file before the rename, the folder after it), as the host's
+// own save does; "quit" or the end of input stops. Any failure is reported
 // on standard error and ends the program with status 1.
 
 #include <cerrno>
@@ -45,7 +47,15 @@ std::string read_all(const std::string& path) {
   return out;
 }
 
-void write_and_rename(const std::string& bytes, const std::string& temporary, const std::string& target) {
+void flush_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) die(folder, errno);
+  if (::fsync(fd) != 0) die(folder, errno);
+  ::close(fd);
+}
+
+void write_and_rename(const std::string& bytes, const std::string& temporary, const std::string& target,
+                      bool durable) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) die(temporary, errno);
   const char* data = bytes.data();
@@ -59,6 +69,7 @@ void write_and_rename(const std::string& bytes, const std::string& temporary, co
     data += written;
     left -= static_cast<std::size_t>(written);
   }
+  if (durable && ::fsync(fd) != 0) die(temporary, errno);
   if (::close(fd) != 0) die(temporary, errno);
   if (std::rename(temporary.c_str(), target.c_str()) != 0) die(target, errno);
 }
@@ -71,18 +82,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string content = read_all(argv[1]);
-  const std::string target = std::string(argv[2]) + "/settings.json";
+  const std::string folder = argv[2];
+  const std::string target = folder + "/settings.json";
   const std::string temporary = target + ".tmp";
 
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "quit") break;
-    if (line != "save") {
+    const bool durable = line == "save durable";
+    if (line != "save" && !durable) {
       std::cerr << "dasompan_bench_save: unknown request " << line << '\n';
       return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    write_and_rename(content, temporary, target);
+    write_and_rename(content, temporary, target, durable);
+    if (durable) flush_folder(folder);
     const auto end = std::chrono::steady_clock::now();
     std::printf("%.6f\n", std::chrono::duration<double, std::milli>(end - start).count());
     std::fflush(stdout);

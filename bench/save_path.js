@@ -64,10 +64,12 @@ class PlainSaver {
     });
   }
 
-  save() {
+  // `durable` adds the flushes of the file and its folder that the host's
+  // save makes so that a power cut leaves the old or the new file whole.
+  save({ durable = false } = {}) {
     return new Promise((resolve, reject) => {
       this.waiting.push({ resolve, reject });
-      this.child.stdin.write('save\n');
+      this.child.stdin.write(durable ? 'save durable\n' : 'save\n');
     });
   }
 
@@ -111,31 +113,38 @@ async function run({ Probe, plainBinary, rounds = 40, warmup = 3, log = console.
 
     const host = [];
     const baseline = [];
+    const durableBaseline = [];
     for (let round = 0; round < warmup + rounds; round += 1) {
-      // Alternate which side goes first, so neither always follows the other.
+      // Rotate which side goes first, so none always follows another.
       const sides = [
         async () => { const ms = await probe.eval(HOST_SAVE); if (round >= warmup) host.push(ms); },
         async () => { const ms = await plain.save(); if (round >= warmup) baseline.push(ms); },
+        async () => { const ms = await plain.save({ durable: true }); if (round >= warmup) durableBaseline.push(ms); },
       ];
-      if (round % 2) sides.reverse();
-      for (const side of sides) await side();
+      for (let turn = 0; turn < sides.length; turn += 1) await sides[(round + turn) % sides.length]();
       if (round === 0) checkFiles('after the first save');
     }
     checkFiles('after the last save');
-    if (host.some((ms) => !(ms >= 0)) || baseline.some((ms) => !(ms >= 0))) {
+    if ([host, baseline, durableBaseline].some((values) => values.some((ms) => !(ms >= 0)))) {
       throw new Error('a save answered no time');
     }
 
     const hostMedian = median(host);
     const plainMedian = median(baseline);
+    const durableMedian = median(durableBaseline);
     const ratio = hostMedian / plainMedian;
+    const durableRatio = hostMedian / durableMedian;
     const spread = (values) => `${fixed(quantile(values, 0.25), 2)}–${fixed(quantile(values, 0.75), 2)}`;
+    const verdict = (value) => `target ≤ ${TARGET_RATIO}×: ${value <= TARGET_RATIO ? 'met' : 'NOT met'}`;
     log(`document: ${bytes.length} bytes of UTF-8 (${fixed(bytes.length / 1048576, 2)} MiB), ` +
         `${rounds} interleaved rounds after ${warmup} warm-up rounds`);
-    log(`  host   window.settings.save()   median ${pad(fixed(hostMedian, 2), 8)} ms   (p25–p75 ${spread(host)} ms)`);
-    log(`  plain  C++ write + rename       median ${pad(fixed(plainMedian, 2), 8)} ms   (p25–p75 ${spread(baseline)} ms)`);
-    log(`  ratio host/plain: ${fixed(ratio, 2)}×   (target ≤ ${TARGET_RATIO}×: ${ratio <= TARGET_RATIO ? 'met' : 'NOT met'})`);
-    return { hostMedian, plainMedian, ratio, host, baseline };
+    log(`  host   window.settings.save()          median ${pad(fixed(hostMedian, 2), 8)} ms   (p25–p75 ${spread(host)} ms)`);
+    log(`  plain  C++ write + rename              median ${pad(fixed(plainMedian, 2), 8)} ms   (p25–p75 ${spread(baseline)} ms)`);
+    log(`  plain  C++ write + fsync + rename + fsync of the folder (what the host does)` +
+        `  median ${pad(fixed(durableMedian, 2), 8)} ms   (p25–p75 ${spread(durableBaseline)} ms)`);
+    log(`  ratio host/durable plain: ${fixed(durableRatio, 2)}×   (${verdict(durableRatio)})`);
+    log(`  ratio host/plain without flushes: ${fixed(ratio, 2)}×`);
+    return { hostMedian, plainMedian, durableMedian, ratio, durableRatio, host, baseline, durableBaseline };
   } catch (error) {
     if (probe.stderr.trim()) error.message += `\nhost stderr:\n${probe.stderr.trim().slice(-2000)}`;
     throw error;

@@ -27,7 +27,15 @@ function pageApiScript(label = 'main') {
 function playRelay(doc, answer) {
   const send = (type, message) => doc.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(message) }));
   doc.addEventListener('dasompan-shell:call', (event) => {
-    const call = JSON.parse(event.detail);
+    // A long text argument follows the call's JSON after its first line
+    // feed, as the page API sends it to the relay.
+    const text = event.detail;
+    const cut = text.indexOf('\n');
+    const call = JSON.parse(cut < 0 ? text : text.slice(0, cut));
+    if (cut >= 0) {
+      call.args.args[call.longText] = text.slice(cut + 1);
+      delete call.longText;
+    }
     Promise.resolve()
       .then(() => answer(call.op, call.args))
       .then(
@@ -49,6 +57,7 @@ class FakeHost {
     this.loadError = null;
     this.saveError = null;
     this.saves = [];
+    this.pieces = new Map();
     this.setAsides = [];
     this.backups = [];
     this.backupAnswer = { success: true, path: '/home/teacher/backup.json' };
@@ -94,16 +103,40 @@ class FakeHost {
     }
   }
 
+  // A document that names long texts sent with an earlier one (it starts
+  // with \u0002; \u0001 id \u0001 text \u0001 gives a text, \u0000 id \u0000
+  // names one), made whole again; only the latest document's texts are kept.
+  expandPieces(wire) {
+    if (typeof wire !== 'string' || !wire.startsWith('\u0002')) return wire;
+    const kept = new Map();
+    const whole = wire.slice(1).replace(/\u0001(\d{1,9})\u0001([^\u0000-\u0002]*)\u0001|\u0000(\d{1,9})\u0000/g,
+      (_, givenId, text, namedId) => {
+        if (givenId !== undefined) {
+          kept.set(givenId, text);
+          return text;
+        }
+        const found = kept.has(namedId) ? kept.get(namedId) : this.pieces.get(namedId);
+        if (found === undefined) throw new Error('보드 내용을 저장하지 못했습니다. 다시 저장합니다.');
+        kept.set(namedId, found);
+        return found;
+      });
+    if (/[\u0000-\u0002]/.test(whole)) throw new Error('보드 내용을 저장하지 못했습니다. 다시 저장합니다.');
+    this.pieces = kept;
+    return whole;
+  }
+
   async command(name, args) {
     if (name === 'settings_load') {
       if (this.loadError) throw new Error(this.loadError);
       return this.file === null ? '' : this.file;
     }
     if (name === 'settings_save') {
+      // Expanded at once, in the order the saves arrive, as the host does.
+      const content = this.expandPieces(args.content);
       if (this.holdSaves) await new Promise((release) => this.heldSaves.push(release));
       if (this.saveError) throw new Error(this.saveError);
-      this.saves.push(args.content);
-      this.file = args.content;
+      this.saves.push(content);
+      this.file = content;
       return null;
     }
     if (name === 'settings_set_aside') {

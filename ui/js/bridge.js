@@ -141,12 +141,93 @@
     };
   }
 
+  // Long strings of the document (pictures as data addresses) cross to the
+  // host once; later saves name them, and the host writes them back in. The
+  // host keeps what the latest document in this form gave or named, and so
+  // does this side (a document without long texts goes plain and changes
+  // nothing of that). Raw control characters never occur in JSON text, so they
+  // mark the names unmistakably (the host reads the same form).
+  const PIECED_MARK = '\u0002';
+  const PIECE_MIN_LENGTH = 16 * 1024;
+
+  function makePiecedDocuments() {
+    // text -> id, as the host holds them. Looked up by length first and then
+    // compared: hashing a picture of megabytes at every save costs more than
+    // comparing it with the few of the same length.
+    /** @type {Map<number, {text: string, id: string}[]>} */
+    let known = new Map();
+    let nextId = 1;
+
+    /** @param {Map<number, {text: string, id: string}[]>} table @param {string} text */
+    const find = (table, text) => (table.get(text.length) || []).find((entry) => entry.text === text)?.id;
+    /** @param {Map<number, {text: string, id: string}[]>} table @param {string} text @param {string} id */
+    const keep = (table, text, id) => {
+      const entries = table.get(text.length);
+      if (entries) entries.push({ text, id });
+      else table.set(text.length, [{ text, id }]);
+    };
+
+    // The document in the form that names the texts the host holds already.
+    function toWire(content) {
+      /** @type {Map<number, {text: string, id: string}[]>} */
+      const named = new Map();
+      const parts = [PIECED_MARK];
+      let copied = 0;
+      let at = content.indexOf('"data:');
+      while (at >= 0) {
+        const start = at + 1;
+        const end = content.indexOf('"', start);
+        if (end < 0) break;
+        const text = end - start >= PIECE_MIN_LENGTH ? content.slice(start, end) : '';
+        let piece = '';
+        if (text) {
+          const id = find(named, text) ?? find(known, text);
+          if (id !== undefined) piece = '\u0000' + id + '\u0000';
+          // An escape inside would need JSON's reading to find the string's end.
+          else if (!text.includes('\\')) {
+            const fresh = String(nextId++);
+            piece = '\u0001' + fresh + '\u0001' + text + '\u0001';
+            keep(named, text, fresh);
+          }
+          if (id !== undefined && find(named, text) === undefined) keep(named, text, id);
+        }
+        if (piece) {
+          parts.push(content.slice(copied, start), piece);
+          copied = end;
+        }
+        at = content.indexOf('"data:', end + 1);
+      }
+      if (parts.length === 1) return content;
+      parts.push(content.slice(copied));
+      known = named;
+      return parts.join('');
+    }
+
+    // After a failure the host may hold anything: every text is sent again.
+    function forget() {
+      known = new Map();
+    }
+
+    return { toWire, forget };
+  }
+
   // Host command failures reject with the host's own error text as the message,
   // which callers show to the teacher as it is.
   function makeSettingsApi(shell) {
+    const pieced = makePiecedDocuments();
+    const sendWhole = (content) => shell.invoke('settings_save', { content }).then(() => null);
     return {
       load: () => shell.invoke('settings_load', {}),
-      save: (content) => shell.invoke('settings_save', { content }).then(() => null),
+      // A save that named texts and failed is tried once more with every
+      // text in it, so a host that lost track costs a save nothing.
+      save: (content) => {
+        const wire = typeof content === 'string' ? pieced.toWire(content) : content;
+        if (wire === content) return sendWhole(content);
+        return sendWhole(wire).catch(() => {
+          pieced.forget();
+          return sendWhole(content);
+        });
+      },
       // Copies the settings file aside ("unreadable" or "replaced") before the
       // board stops trusting it or replaces it; answers the copy's path, or
       // null when there is no file.

@@ -264,3 +264,57 @@ describe('host commands', () => {
     });
   }
 });
+
+describe('settings.save with long pictures', () => {
+  const picture = (letter, length) => `data:image/png;base64,${letter.repeat(length)}`;
+  const P = picture('A', 20000);
+  const Q = picture('B', 20000);
+  const SHORT = picture('C', 100);
+  const doc = (...images) => JSON.stringify({ title: '메모', images });
+  const sent = (fake) => fake.callsOf('invoke').map(({ args }) => args.content);
+  // The host's reading of what was sent, for the texts these tests use.
+  const expand = (wire, held) => {
+    if (!wire.startsWith('\u0002')) return wire;
+    return wire.slice(1).replace(/\u0001(\d+)\u0001([^\u0001]*)\u0001|\u0000(\d+)\u0000/g, (_, id, text, named) => {
+      if (id !== undefined) { held.set(id, text); return text; }
+      if (!held.has(named)) throw new Error(`never given: ${named}`);
+      return held.get(named);
+    });
+  };
+
+  test('a picture crosses once; later saves name it, and each expands to its document exactly', async () => {
+    const { fake, window } = boardWithShell();
+    fake.commands.settings_save = () => null;
+    const documents = [doc(P), doc(P, P), doc(Q, P, SHORT), doc(SHORT), doc(Q), doc(P)];
+    for (const d of documents) await window.settings.save(d);
+    const wires = sent(fake);
+    const held = new Map();
+    assert.deepEqual(wires.map((wire) => expand(wire, held)), documents);
+    assert.ok(wires[1].length < 200, 'the second save names the picture it already sent');
+    assert.equal(wires[3], documents[3], 'a document without long texts goes as it is');
+    assert.ok(wires[4].length < 200, 'a document without long texts leaves the held pictures as they were');
+    assert.ok(wires[5].includes(P), 'a picture the latest named document left out is given again');
+  });
+
+  test('a save that named pictures and failed is sent once more whole, and the next one gives every picture', async () => {
+    const { fake, window } = boardWithShell();
+    let refuse = false;
+    fake.commands.settings_save = () => { if (refuse) { refuse = false; throw '보드 내용을 저장하지 못했습니다.'; } return null; };
+    await window.settings.save(doc(P));
+    refuse = true;
+    await window.settings.save(doc(P, Q));
+    await window.settings.save(doc(P, Q));
+    const wires = sent(fake);
+    assert.equal(wires.length, 4);
+    assert.equal(wires[2], doc(P, Q), 'the retry carries the whole document');
+    assert.ok(wires[3].includes(P) && wires[3].includes(Q), 'after a failure every picture is given again');
+  });
+
+  test('when the whole document fails too, the save rejects with the host\'s text', async () => {
+    const { fake, window } = boardWithShell();
+    fake.commands.settings_save = () => null;
+    await window.settings.save(doc(P));
+    fake.commands.settings_save = () => { throw '디스크가 가득 찼습니다.'; };
+    await assert.rejects(window.settings.save(doc(P)), (error) => error.message === '디스크가 가득 찼습니다.');
+  });
+});

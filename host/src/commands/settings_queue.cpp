@@ -57,12 +57,23 @@ void SettingsQueue::run(std::deque<Job>& batch) {
     } else if (first.command == Command::SettingsSetAside) {
       outcomes.push_back(store_.set_aside(first.kind));
     } else {
+      // Every save is expanded, in order, even those that a newer one
+      // replaces: a later document may name a picture that only an earlier
+      // one carried.
+      std::deque<bool> expanded;
+      std::deque<Outcome> refused;
+      for (Job& job : batch) {
+        DocumentPieces::Expanded whole = pieces_.expand(job.call.content);
+        expanded.push_back(whole.ok);
+        refused.push_back(whole.ok ? Outcome{} : Outcome::failure(std::move(whole.error)));
+        if (whole.ok) job.call.content = std::move(whole.document);
+      }
       // Saves in a row: only the newest document that may be written at all
       // is written. A save refused for its size is answered on its own and
       // never takes the place of an earlier, smaller document.
       std::size_t newest = batch.size();
       for (std::size_t i = batch.size(); i-- > 0;) {
-        if (batch[i].call.content.size() <= kSettingsSizeLimit) {
+        if (expanded[i] && batch[i].call.content.size() <= kSettingsSizeLimit) {
           newest = i;
           break;
         }
@@ -70,7 +81,8 @@ void SettingsQueue::run(std::deque<Job>& batch) {
       Outcome written;
       if (newest < batch.size()) written = store_.save(batch[newest].call.content);
       for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (batch[i].call.content.size() > kSettingsSizeLimit) outcomes.push_back(store_.save(batch[i].call.content));
+        if (!expanded[i]) outcomes.push_back(refused[i]);
+        else if (batch[i].call.content.size() > kSettingsSizeLimit) outcomes.push_back(store_.save(batch[i].call.content));
         else outcomes.push_back(written);
       }
     }

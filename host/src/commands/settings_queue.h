@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_call.h"
+#include "commands/document_pieces.h"
 #include "commands/settings_store.h"
 
 #include <condition_variable>
@@ -69,6 +70,8 @@ class SettingsQueue {
   static void deliver(const std::shared_ptr<Outbox>& outbox, const std::function<void()>& release);
 
   SettingsStore store_;
+  // The worker's alone: saves are expanded in the order they arrived.
+  DocumentPieces pieces_;
   MainThread main_;
   std::shared_ptr<Outbox> outbox_ = std::make_shared<Outbox>();
 

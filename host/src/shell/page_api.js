@@ -19,13 +19,32 @@
   const listeners = new Map(); // event name -> Map(listener id -> callback)
   let nextListenerId = 1;
 
-  function send(op, args) {
+  // A long text argument (a whole board document) travels after the call's
+  // JSON, on its own, instead of inside it: escaping it here and parsing it
+  // again in the relay cost more than the rest of the way to the disk. The
+  // JSON never holds a raw line feed, so the first one ends it.
+  const LONG_TEXT = 64 * 1024;
+
+  function send(op, args, longText) {
     return new Promise((resolve, reject) => {
       const id = nextCallId++;
       pending.set(id, { resolve, reject });
-      const detail = JSON.stringify({ id, op, args: args === undefined ? {} : args });
+      const call = { id, op, args: args === undefined ? {} : args };
+      const detail = longText === undefined
+        ? JSON.stringify(call)
+        : JSON.stringify(Object.assign(call, { longText: longText.name })) + '\n' + longText.text;
       document.dispatchEvent(new CustomEvent(CALL_EVENT, { detail }));
     });
+  }
+
+  // The command's arguments, with a long text among them set apart.
+  function invoke(command, args) {
+    const given = args === undefined ? {} : args;
+    const name = Object.keys(given).find((key) => typeof given[key] === 'string' && given[key].length >= LONG_TEXT);
+    if (name === undefined) return send(page.invoke, { command, args: given });
+    const rest = Object.assign({}, given);
+    delete rest[name];
+    return send(page.invoke, { command, args: rest }, { name, text: given[name] });
   }
 
   document.addEventListener(REPLY_EVENT, (event) => {
@@ -83,7 +102,7 @@
   currentWindow.onResized = (callback) => listen(RESIZED, () => callback());
 
   const shell = Object.freeze({
-    invoke: (command, args) => send(page.invoke, { command, args: args === undefined ? {} : args }),
+    invoke,
     currentWindow: Object.freeze(currentWindow),
     windows: Object.freeze({
       create: (label, options) => send(page.createWindow, { label, options: options || {} }),

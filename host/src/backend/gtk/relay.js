@@ -10,12 +10,28 @@
     document.dispatchEvent(new CustomEvent('dasompan-shell:reply', { detail: JSON.stringify(message) }));
   }
 
+  const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+  // The call's JSON, and after its first line feed, when there is one, a long
+  // text argument of the command, named by the call's `longText`.
+  function readCall(text) {
+    const cut = text.indexOf('\n');
+    let call;
+    try { call = JSON.parse(cut < 0 ? text : text.slice(0, cut)); } catch (_) { return null; }
+    if (!isRecord(call)) return null;
+    if (cut < 0) return call;
+    const name = call.longText;
+    delete call.longText;
+    if (typeof name !== 'string' || !isRecord(call.args) || !isRecord(call.args.args)) return null;
+    Object.defineProperty(call.args.args, name, { value: text.slice(cut + 1), enumerable: true, writable: true, configurable: true });
+    return call;
+  }
+
   document.addEventListener('dasompan-shell:call', (event) => {
     const text = event.detail;
     if (typeof text !== 'string') return;
-    let call;
-    try { call = JSON.parse(text); } catch (_) { return; }
-    if (call === null || typeof call !== 'object' || Array.isArray(call)) return;
+    const call = readCall(text);
+    if (call === null) return;
     const id = call.id;
     // The parsed object goes to the host as it is: parsed once, here.
     channel.postMessage(call).then(
