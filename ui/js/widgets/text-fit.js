@@ -197,6 +197,10 @@ function fitDueBoxes() {
 
 let textWidgetObserver = null;
 
+function refitAllTexts() {
+  fitTextWidgetsIn(document.querySelectorAll('#grid-canvas .gw-text, #grid-canvas .gw-schedule'));
+}
+
 // A banner or schedule changes size without a rebuild when it is dragged to
 // another size or the window changes; the observer refits just the ones
 // that changed, all in one batch.
@@ -206,6 +210,10 @@ export function observeTextWidgets() {
     textWidgetObserver = new ResizeObserver((entries) => {
       fitTextWidgetsIn(entries.map((entry) => entry.target));
     });
+    // A typeface that arrives changes every text's measure, the days' as
+    // much as the banners': without this the days kept the size found with
+    // the fallback face until the next rebuild found another.
+    if (document.fonts) document.fonts.addEventListener('loadingdone', refitAllTexts);
   }
   textWidgetObserver.disconnect();
   for (const wrapper of document.querySelectorAll('#grid-canvas .gw-text, #grid-canvas .gw-schedule')) {
