@@ -76,12 +76,14 @@ function fitScheduleDay(box) {
 }
 
 // Stores an edited day. The card stays as it is; the day shows the text as
-// stored (trimmed, one line feed per line), as the next redraw would.
+// stored (trimmed, one line feed per line), fitted, as the next redraw would
+// show it, without waiting for the frame that typing asked a fit for.
 export function saveSchedInline(el) {
   const key = el.dataset.schedKey;
   if (!key) return;
   setDayText(key, editableText(el));
-  if (showPlainText(el, eventText(key))) fitScheduleDay(el.closest('.sched-detail'));
+  showPlainText(el, eventText(key));
+  fitScheduleDay(el.closest('.sched-detail'));
 }
 
 // Elements of one day, compared by value: a key never becomes part of a selector.

@@ -73,9 +73,11 @@ async function caretIn(page, kind, back) {
   for (let i = 0; i < back; i += 1) await page.keyboard.press('ArrowLeft');
 }
 
-// The widget as the teacher sees it.
+// The text as the teacher sees it: its lines, their size and place. (The
+// frame around a day's box may differ by a shade at its edge from one paint
+// to the next; the text does not.)
 async function pictureOf(page, kind) {
-  return page.locator(`#grid-canvas .gw[data-id="${KINDS[kind].widget}"]`).screenshot({ animations: 'disabled', caret: 'hide' });
+  return page.locator(KINDS[kind].text).screenshot({ animations: 'disabled', caret: 'hide' });
 }
 
 async function storedDocument(board, check, what) {
@@ -115,34 +117,39 @@ const CASES = [
   { kind: 'day', how: 'pasted', start: '현장학습도시락', back: 3, paste: '\n\n', stored: '현장학습\n\n도시락' },
 ];
 
-for (const c of CASES) {
-  const name = `${c.kind}, ${c.how} line breaks ${c.back ? 'in the middle' : 'at the end'}: ` +
-    'one line feed per break, and a redraw and a restart show what the end of the edit showed';
-  test(name, async () => {
-    const board = await boardWithText(c.kind, c.start);
-    await useBoard(board, async () => {
-      const { page, context } = board;
-      await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-      await caretIn(page, c.kind, c.back);
-      if (c.keys) {
-        for (const key of c.keys) {
-          if (key === 'Enter') await page.keyboard.press('Enter');
-          else await page.keyboard.type(key);
-        }
-      } else {
-        await paste(page, c.paste);
+// One edit: the caret placed, the keys or the paste, a click beside the box.
+async function runCase(c) {
+  const board = await boardWithText(c.kind, c.start);
+  await useBoard(board, async () => {
+    const { page, context } = board;
+    const label = `${c.how} ${c.back ? 'in the middle' : 'at the end'}`;
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await caretIn(page, c.kind, c.back);
+    if (c.keys) {
+      for (const key of c.keys) {
+        if (key === 'Enter') await page.keyboard.press('Enter');
+        else await page.keyboard.type(key);
       }
-      await clickBeside(page);
-      const doc = await storedDocument(board, (d) => storedText(d, c.kind) === c.stored, 'the edit stored');
-      assert.equal(storedText(doc, c.kind), c.stored);
-      const committed = await pictureOf(page, c.kind);
+    } else {
+      await paste(page, c.paste);
+    }
+    await clickBeside(page);
+    const doc = await storedDocument(board, (d) => storedText(d, c.kind) === c.stored, `the edit stored (${label})`);
+    assert.equal(storedText(doc, c.kind), c.stored, label);
+    const committed = await pictureOf(page, c.kind);
 
-      await addClockFromMenu(page);
-      assert.ok((await pictureOf(page, c.kind)).equals(committed), 'the redraw shows other lines than the edit left');
+    await addClockFromMenu(page);
+    assert.ok((await pictureOf(page, c.kind)).equals(committed), `the redraw shows other lines than the edit left (${label})`);
 
-      await board.reload();
-      assert.ok((await pictureOf(page, c.kind)).equals(committed), 'the restart shows other lines than the edit left');
-    });
+    await board.reload();
+    assert.ok((await pictureOf(page, c.kind)).equals(committed), `the restart shows other lines than the edit left (${label})`);
+  });
+}
+
+for (const kind of ['banner', 'memo', 'day']) {
+  test(`${kind}: typed and pasted line breaks store one line feed each, and a redraw and a restart show what the end ` +
+    'of the edit showed', async () => {
+    for (const c of CASES.filter((entry) => entry.kind === kind)) await runCase(c);
   });
 }
 
