@@ -35,6 +35,7 @@ const idle = require('./idle');
 const monthPlanner = require('./month_planner');
 const marbleRace = require('./marble_race');
 const drawEffects = require('./draw_effects');
+const editing = require('./editing');
 
 // Runs `body` with the address of the board served from loopback.
 async function inBrowser(body) {
@@ -97,6 +98,7 @@ async function main() {
 
   await section('8. Marble race in headless Chromium: step + drawing per frame with 30 and 100 marbles, memory over 20 races', () => marbleRace.run());
   await section('9. The draw in headless Chromium: the wheel turning with 30 names and the confetti shower', () => drawEffects.run());
+  await section('10. Editing in headless Chromium: long pastes into a schedule day, a keystroke in a long banner, refits after a rebuild', () => editing.run());
 
   if (failures.length > 0) {
     console.log(`\nbroken: ${failures.join('; ')}`);

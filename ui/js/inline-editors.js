@@ -5,7 +5,9 @@
 
 import { setWidgetMembers } from './board-changes.js';
 import { state } from './state.js';
-import { saveMemoBody } from './widgets/memo-text.js';
+import { editableText, showPlainText } from './stored-text.js';
+import { hideMemoImageHandle, selectedMemoImage } from './widgets/memo-picture-handle.js';
+import { saveMemoBody, showMemoBody } from './widgets/memo-text.js';
 import { fitText } from './widgets/text-fit.js';
 import { saveSchedInline } from './widgets/week-schedule.js';
 
@@ -50,6 +52,10 @@ export function placeCaretAt(el, x, y) {
   selection.addRange(range);
 }
 
+// Every editor, once its text is stored, shows what was stored, as the next
+// redraw or start of the board will show it: the lines the editing left in
+// markup of its own (a div per line, a br holding an empty line open, blank
+// lines at the end that trimming drops) become the stored text itself.
 export function commitEditable(target) {
   const el = target && target.closest ? target.closest(EDITOR_SELECTOR) : null;
   if (!el) return false;
@@ -59,19 +65,23 @@ export function commitEditable(target) {
   } else if (el.dataset.textId !== undefined) {
     const banner = state.widgets.find((w) => w.id === el.dataset.textId);
     if (banner) {
-      setWidgetMembers(banner.id, { text: el.innerText.trim() });
+      const text = editableText(el).trim();
+      setWidgetMembers(banner.id, { text });
+      showPlainText(el, text);
       fitText(el.closest('.w-textbox') || el);
     }
   } else if (el.dataset.memoTitleId !== undefined) {
     const memo = state.widgets.find((w) => w.id === el.dataset.memoTitleId);
     if (memo) {
-      const title = el.innerText.trim() || '메모';
       // An emptied title must stay clickable and read as it was stored.
-      if (el.textContent !== title) el.textContent = title;
+      const title = editableText(el).trim() || '메모';
+      showPlainText(el, title);
       setWidgetMembers(memo.id, { title });
     }
   } else {
     saveMemoBody(el);
+    // A picture selected in the old markup would keep its handle on nothing.
+    if (showMemoBody(el) && selectedMemoImage && !selectedMemoImage.isConnected) hideMemoImageHandle();
   }
   return true;
 }

@@ -1,6 +1,9 @@
-// The text both stores (local storage and the settings file) receive for a
-// document.
+// The text the board keeps: the text both stores (local storage and the
+// settings file) receive for a document, and the text of an edited box, read
+// the way the box shows it and put in the way it will be stored.
 // @ts-check
+
+import { escapeHtml } from './values.js';
 
 // The stored text of the document: compact JSON with every character beyond
 // U+00FF written as a \u escape, so that each character fits in one byte.
@@ -45,4 +48,126 @@ export function documentText(doc) {
   // Only the long strings of this document stay remembered.
   longTextJson = kept;
   return parts.join('');
+}
+
+// ---- the text of an edited box
+
+// Elements that the editors of Chromium and WebKit write as lines of their
+// own: Enter wraps each new line in a div (an empty one holding a lone br),
+// and pasted or stored markup may bring paragraphs.
+const LINE_BLOCK_TAGS = ['DIV', 'P'];
+
+/**
+ * The text an edited box shows, one line feed per line break: the way the box
+ * renders its markup, which innerText does not tell. innerText counts a block
+ * after a line as a break and its br as another, so the empty line that Enter
+ * leaves (`<div><br></div>`) reads as two line feeds, and every blank line
+ * would double at the next redraw. Here a line ends at a br, at a line feed
+ * of the text (the boxes keep white space) and where a block starts or ends
+ * after text; a break that closes its block (the br that keeps an empty line
+ * open, a br after the last word) ends the line it is on and opens none.
+ * @param {Node} root
+ * @returns {string}
+ */
+export function editableText(root) {
+  let text = '';
+  const startLine = () => {
+    if (text !== '' && !text.endsWith('\n')) text += '\n';
+  };
+  // Walked with an explicit list: a paste of deeply nested markup must not
+  // exhaust the stack.
+  /** @type {Array<Node | 'end'>} */
+  const pending = [];
+  for (let child = root.lastChild; child; child = child.previousSibling) pending.push(child);
+  while (pending.length) {
+    const node = pending.pop();
+    if (node === 'end') {
+      startLine();
+    } else if (node.nodeType === Node.TEXT_NODE) {
+      text += /** @type {Text} */ (node).data;
+    } else if (node.nodeType === Node.ELEMENT_NODE) {
+      const tag = /** @type {Element} */ (node).tagName.toUpperCase();
+      if (tag === 'BR') {
+        text += '\n';
+        continue;
+      }
+      const block = LINE_BLOCK_TAGS.includes(tag);
+      if (block) {
+        startLine();
+        pending.push('end');
+      }
+      for (let child = node.lastChild; child; child = child.previousSibling) pending.push(child);
+    }
+  }
+  return text.replace(/\r\n?/g, '\n');
+}
+
+/**
+ * Plain text as the boxes keep it: line feeds, never carriage returns (text
+ * copied on Windows ends its lines with both).
+ * @param {string} text
+ */
+export function plainLines(text) {
+  return String(text).replace(/\r\n?/g, '\n');
+}
+
+/**
+ * Puts pasted plain text into the box being edited at the caret, as one
+ * change: one input event and one step of undo. The editing command for text
+ * would split it into a paragraph per line, each its own step with its own
+ * input event, so a long paste refitted the box once per line; the markup
+ * command takes the whole text at once and, since the boxes keep white
+ * space, keeps its line feeds as they are. Answers false when the editor
+ * refused (the box is not being edited).
+ * @param {string} text
+ */
+export function insertPlainText(text) {
+  const lines = plainLines(text);
+  if (!lines) return true;
+  let markup = escapeHtml(lines);
+  // A line feed that ends the last line of a block shows no line after it,
+  // so a paste that ends with one (a copied line usually does) would leave
+  // the caret at the end of its last word; a br holds the new line open, as
+  // Enter would have, and reads as that one line feed.
+  if (lines.endsWith('\n') && caretEndsItsLine()) markup += '<br>';
+  return document.execCommand('insertHTML', false, markup);
+}
+
+// Whether nothing that shows follows the caret on its line: only the end of
+// its block, perhaps after the br or line feed that closes it.
+function caretEndsItsLine() {
+  const selection = window.getSelection();
+  if (!selection || selection.rangeCount === 0) return false;
+  const caret = selection.getRangeAt(0);
+  let block = caret.endContainer.nodeType === Node.ELEMENT_NODE
+    ? /** @type {Element} */ (caret.endContainer)
+    : caret.endContainer.parentElement;
+  while (block && !LINE_BLOCK_TAGS.includes(block.tagName.toUpperCase())
+    && !(block.parentElement && !block.parentElement.isContentEditable)) {
+    block = block.parentElement;
+  }
+  if (!block) return false;
+  const rest = document.createRange();
+  rest.setStart(caret.endContainer, caret.endOffset);
+  rest.setEnd(block, block.childNodes.length);
+  const after = rest.cloneContents();
+  const words = after.textContent || '';
+  const closingBreaks = after.querySelectorAll('br').length + (words.endsWith('\n') ? 1 : 0);
+  return words.replace(/\n$/, '') === '' && closingBreaks <= 1;
+}
+
+/**
+ * Makes `el` show `text` as its one text node, as the board renders a stored
+ * text, unless it shows exactly that already. Answers whether it changed.
+ * @param {HTMLElement} el
+ * @param {string} text
+ */
+export function showPlainText(el, text) {
+  const only = el.firstChild;
+  const same = text === ''
+    ? only === null
+    : only !== null && only === el.lastChild && only.nodeType === Node.TEXT_NODE && /** @type {Text} */ (only).data === text;
+  if (same) return false;
+  el.textContent = text;
+  return true;
 }

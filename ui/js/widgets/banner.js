@@ -4,9 +4,10 @@
 
 import { setWidgetMembers } from '../board-changes.js';
 import { TEXT_DEFAULT_COLOR, state } from '../state.js';
+import { insertPlainText } from '../stored-text.js';
 import { escapeHtml, validColor } from '../values.js';
 import { widgetDeleteButtonHtml } from './card.js';
-import { fitText } from './text-fit.js';
+import { fitBeforeNextFrame } from './text-fit.js';
 
 function bannerColor(w) {
   return validColor(w.color) || TEXT_DEFAULT_COLOR;
@@ -47,7 +48,7 @@ function onTextWidgetInput(e) {
     return;
   }
   const text = t.closest('[data-text-id]');
-  if (text) fitText(text.closest('.w-textbox'));
+  if (text) fitBeforeNextFrame(text.closest('.w-textbox'));
 }
 
 function onTextWidgetChange(e) {
@@ -55,8 +56,22 @@ function onTextWidgetChange(e) {
   if (t.matches && t.matches('.text-color-input')) setBannerColor(t);
 }
 
-// Typing into a banner refits it at once; its colour input paints and saves.
+// A banner holds plain text: pasted markup (a table, a picture, another
+// page's fonts) would show until the commit and then be gone, so only the
+// text is taken, in one piece.
+function onTextWidgetPaste(e) {
+  const t = e.target;
+  const text = t.closest && t.closest('[data-text-id]');
+  if (!text || !text.isContentEditable) return;
+  e.preventDefault();
+  const plain = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+  if (plain) insertPlainText(plain);
+}
+
+// Typing into a banner refits it before the next frame, however many keys
+// came in since the last; its colour input paints and saves.
 export function bindTextWidgetEvents(canvas) {
   canvas.addEventListener('input', onTextWidgetInput);
   canvas.addEventListener('change', onTextWidgetChange);
+  canvas.addEventListener('paste', onTextWidgetPaste);
 }

@@ -9,6 +9,7 @@
 
 import { setWidgetMembers } from '../board-changes.js';
 import { MEMO_COLOR, state } from '../state.js';
+import { editableText, insertPlainText, plainLines, showPlainText } from '../stored-text.js';
 import { errorMessage, escapeHtml } from '../values.js';
 import { boardCardHtml } from './card.js';
 import { sanitizeMemoHtml } from './memo-cleaner.js';
@@ -44,12 +45,28 @@ function memoRecordOf(id) {
 }
 
 // A body without pictures keeps only its text: formatting typed into it is
-// gone after the next redraw, and backups stay small.
+// gone after the next redraw, and backups stay small. A body with pictures
+// keeps its cleaned markup, whose lines (divs, brs, line feeds) show as they
+// do now.
 export function saveMemoBody(el) {
   const memo = el && el.dataset ? memoRecordOf(el.dataset.memoTextId) : null;
   if (!memo) return;
   const html = sanitizeMemoHtml(el.innerHTML);
-  setWidgetMembers(memo.id, { text: el.innerText.trim(), textHtml: html.toLowerCase().includes('<img') ? html : '' });
+  setWidgetMembers(memo.id, { text: editableText(el).trim(), textHtml: html.toLowerCase().includes('<img') ? html : '' });
+}
+
+// Makes a body show its record as a redraw would, once its edit is stored:
+// the plain text, or the cleaned markup. Answers whether anything changed.
+export function showMemoBody(el) {
+  const memo = el && el.dataset ? memoRecordOf(el.dataset.memoTextId) : null;
+  if (!memo) return false;
+  if (typeof memo.textHtml === 'string' && memo.textHtml !== '') {
+    const html = memoBodyHtml(memo);
+    if (el.innerHTML === html) return false;
+    el.innerHTML = html;
+    return true;
+  }
+  return showPlainText(el, typeof memo.text === 'string' ? memo.text : '');
 }
 
 // ---- pasting
@@ -113,8 +130,8 @@ function insertMemoText(body, text) {
   if (!text) return;
   // The editing command keeps the paste on the undo stack; when the body is
   // not the one being edited it does nothing, and the text goes in directly.
-  if (document.activeElement === body && caretRangeIn(body) && document.execCommand('insertText', false, text)) return;
-  insertAtRange(body, document.createTextNode(text), insertionRange(body, null));
+  if (document.activeElement === body && caretRangeIn(body) && insertPlainText(text)) return;
+  insertAtRange(body, document.createTextNode(plainLines(text)), insertionRange(body, null));
 }
 
 async function pasteMemoPicture(body, file, caret) {

@@ -28,15 +28,54 @@ function paddingOf(style, sideA, sideB) {
 // while one pixel more does not (or on the cap itself). The text is never
 // cut; what does not fit at 8 px overflows and the box clips it.
 export function fitText(boxEl, contentSelector = TEXT_FIT.banner.selector, maxRatio = TEXT_FIT.banner.ratio) {
-  const fit = startFit(boxEl, contentSelector, maxRatio);
-  if (fit) runFits([fit]);
+  fitBoxes([{ box: boxEl, selector: contentSelector, ratio: maxRatio }]);
+}
+
+/**
+ * @typedef {{ box: Element | null, selector: string, ratio: number }} FitRequest
+ * @typedef {{ textEl: HTMLElement, width: number, height: number, low: number, high: number, mid: number,
+ *   identity: string | null, signature: string }} FitSearch
+ */
+
+// The size each box was last fitted to, by the banner or day it shows, with
+// everything the search depended on. A rebuild of the board makes new
+// elements for the same banners and days; one whose box, text and typeface
+// are what they were gets that size back without searching again, the very
+// size a search would find.
+/** @type {Map<string, { signature: string, size: number }>} */
+const lastFits = new Map();
+// Days of weeks long gone and deleted banners need not be remembered.
+const LAST_FITS_KEPT = 200;
+
+// Which banner or day a text element shows; null for one the board does not
+// know, which is always searched.
+function identityOf(textEl) {
+  if (textEl.dataset.textId !== undefined) return 'text:' + textEl.dataset.textId;
+  if (textEl.dataset.schedKey !== undefined) return 'day:' + textEl.dataset.schedKey;
+  return null;
+}
+
+function boxSignature(boxEl, textEl, width, height, cap) {
+  // The box's own fraction of a pixel decides where lines wrap too.
+  const rect = boxEl.getBoundingClientRect();
+  const fonts = document.fonts ? document.fonts.status : '';
+  return [rect.width, rect.height, width, height, cap, fonts, textEl.innerHTML].join('\u0000');
+}
+
+function rememberFit(fit) {
+  if (fit.identity === null) return;
+  lastFits.delete(fit.identity);
+  lastFits.set(fit.identity, { signature: fit.signature, size: fit.low });
+  if (lastFits.size > LAST_FITS_KEPT) lastFits.delete(lastFits.keys().next().value);
 }
 
 // The search state of one box, or null when there is nothing to fit: no box,
-// no text, or a box too small to measure (its text keeps its size).
+// no text, or a box too small to measure (its text keeps its size). A box
+// that was fitted before under the same conditions starts finished.
+/** @returns {FitSearch | null} */
 function startFit(boxEl, contentSelector, maxRatio) {
   if (!boxEl) return null;
-  const textEl = boxEl.querySelector(contentSelector);
+  const textEl = /** @type {HTMLElement | null} */ (boxEl.querySelector(contentSelector));
   if (!textEl) return null;
   const boxWidth = boxEl.clientWidth;
   const boxHeight = boxEl.clientHeight;
@@ -45,9 +84,15 @@ function startFit(boxEl, contentSelector, maxRatio) {
   const width = Math.max(FIT_MIN_BOX_PX, boxWidth - paddingOf(style, 'paddingLeft', 'paddingRight'));
   const height = Math.max(FIT_MIN_BOX_PX, boxHeight - paddingOf(style, 'paddingTop', 'paddingBottom'));
   const cap = Math.max(FIT_MIN_PX, Math.floor(Math.min(height * maxRatio, FIT_MAX_PX)));
+  const identity = identityOf(textEl);
+  const signature = boxSignature(boxEl, textEl, width, height, cap);
+  const known = identity === null ? undefined : lastFits.get(identity);
+  if (known && known.signature === signature) {
+    return { textEl, width, height, low: known.size, high: known.size, mid: 0, identity, signature };
+  }
   // `low` is the largest size known to fit (8 px fits by decree: it is the
   // floor); every size above `high` is known not to fit or lies above the cap.
-  return { textEl, width, height, low: FIT_MIN_PX, high: cap, mid: 0 };
+  return { textEl, width, height, low: FIT_MIN_PX, high: cap, mid: 0, identity, signature };
 }
 
 function fitsAtTrial(fit) {
@@ -60,6 +105,7 @@ function fitsAtTrial(fit) {
 // reads every text, so the browser lays out once per step for all of them
 // instead of once per step and box. A search is done when `low` meets `high`;
 // the widest range, 8 to 320 px, takes all nine steps.
+/** @param {FitSearch[]} fits */
 function runFits(fits) {
   for (let step = 0; step < FIT_STEPS; step += 1) {
     const open = fits.filter((fit) => fit.low < fit.high);
@@ -75,63 +121,99 @@ function runFits(fits) {
     }
   }
   for (const fit of fits) {
+    rememberFit(fit);
     const scale = Number(fit.textEl.dataset.scale) || 1;
-    fit.textEl.style.fontSize = Math.floor(fit.low * scale) + 'px';
+    const size = Math.floor(fit.low * scale) + 'px';
+    if (fit.textEl.style.fontSize !== size) fit.textEl.style.fontSize = size;
   }
 }
 
-function bannerBoxes() {
-  return document.querySelectorAll('#grid-canvas .gw-text .w-textbox');
-}
-
-// Banners are grid items whose size never depends on their text, so all of
-// them can be searched together.
-function fitBanners(boxes) {
+/**
+ * Fits the given boxes together: every box is measured in one pass, then all
+ * searches run in lockstep (at most nine layouts in all), and boxes whose
+ * size and text have not changed since their last fit take that result
+ * without a search. Banners' and schedule days' boxes never change size with
+ * their text, which is what makes the lockstep sound.
+ * @param {FitRequest[]} requests
+ */
+export function fitBoxes(requests) {
   const fits = [];
-  for (const box of boxes) {
-    const fit = startFit(box, TEXT_FIT.banner.selector, TEXT_FIT.banner.ratio);
+  for (const { box, selector, ratio } of requests) {
+    const fit = startFit(box, selector, ratio);
     if (fit) fits.push(fit);
   }
   runFits(fits);
+}
+
+const BANNER_BOX = '.gw-text .w-textbox';
+const DAY_BOX = '.gw-schedule ' + TEXT_FIT.scheduleDay.box;
+
+/** @param {Element} box @returns {FitRequest} */
+function requestFor(box) {
+  if (box.matches(TEXT_FIT.scheduleDay.box)) {
+    return { box, selector: TEXT_FIT.scheduleDay.selector, ratio: TEXT_FIT.scheduleDay.ratio };
+  }
+  return { box, selector: TEXT_FIT.banner.selector, ratio: TEXT_FIT.banner.ratio };
+}
+
+/**
+ * Fits every banner and schedule day inside the given elements (widget
+ * wrappers, or the whole canvas) in one batch. What a rebuild of some or all
+ * of the board calls once its new elements are in place.
+ * @param {Iterable<Element>} roots
+ */
+export function fitTextWidgetsIn(roots) {
+  const boxes = new Set();
+  for (const root of roots) {
+    if (root.matches(BANNER_BOX) || root.matches(DAY_BOX)) boxes.add(root);
+    for (const box of root.querySelectorAll(BANNER_BOX + ', ' + DAY_BOX)) boxes.add(box);
+  }
+  fitBoxes([...boxes].map(requestFor));
 }
 
 export function fitAllTextWidgets() {
-  fitBanners(bannerBoxes());
+  fitBoxes([...document.querySelectorAll('#grid-canvas ' + BANNER_BOX)].map(requestFor));
 }
 
-// A day's box takes an equal share of its schedule whatever its text, so the
-// days are searched in lockstep: at most nine layouts for the whole schedule
-// instead of up to nine per day.
-export function refitScheduleDays(wrapper) {
-  const day = TEXT_FIT.scheduleDay;
-  const fits = [];
-  for (const box of wrapper.querySelectorAll(day.box)) {
-    const fit = startFit(box, day.selector, day.ratio);
-    if (fit) fits.push(fit);
-  }
-  runFits(fits);
+// Boxes whose text is being typed into, fitted at the next frame: keys
+// pressed faster than a long text can be fitted are fitted once, together.
+/** @type {Map<Element, FitRequest>} */
+const fitsDue = new Map();
+let fitFrame = 0;
+
+/** @param {Element} box */
+export function fitBeforeNextFrame(box) {
+  if (!box) return;
+  fitsDue.set(box, requestFor(box));
+  if (!fitFrame) fitFrame = requestAnimationFrame(fitDueBoxes);
+}
+
+function fitDueBoxes() {
+  fitFrame = 0;
+  const requests = [...fitsDue.values()].filter((request) => request.box && request.box.isConnected);
+  fitsDue.clear();
+  fitBoxes(requests);
 }
 
 let textWidgetObserver = null;
 
+function refitAllTexts() {
+  fitTextWidgetsIn(document.querySelectorAll('#grid-canvas .gw-text, #grid-canvas .gw-schedule'));
+}
+
 // A banner or schedule changes size without a rebuild when it is dragged to
 // another size or the window changes; the observer refits just the ones
-// that changed.
+// that changed, all in one batch.
 export function observeTextWidgets() {
   if (typeof ResizeObserver !== 'function') return;
   if (!textWidgetObserver) {
     textWidgetObserver = new ResizeObserver((entries) => {
-      const banners = [];
-      for (const { target } of entries) {
-        if (target.classList.contains('gw-schedule')) {
-          refitScheduleDays(target);
-        } else {
-          const box = target.querySelector('.w-textbox');
-          if (box) banners.push(box);
-        }
-      }
-      fitBanners(banners);
+      fitTextWidgetsIn(entries.map((entry) => entry.target));
     });
+    // A typeface that arrives changes every text's measure, the days' as
+    // much as the banners': without this the days kept the size found with
+    // the fallback face until the next rebuild found another.
+    if (document.fonts) document.fonts.addEventListener('loadingdone', refitAllTexts);
   }
   textWidgetObserver.disconnect();
   for (const wrapper of document.querySelectorAll('#grid-canvas .gw-text, #grid-canvas .gw-schedule')) {

@@ -6,9 +6,10 @@ import { setDayStyle, setDayText } from '../board-changes.js';
 import { weekdayDates, ymd } from '../dates.js';
 import { eventStyle, eventText, styleColor, styleScale } from '../day-texts.js';
 import { DAYS, TEXT_SCALE_STEP, clampTextScale, selectedDate, state } from '../state.js';
+import { editableText, insertPlainText, showPlainText } from '../stored-text.js';
 import { escapeHtml, validColor } from '../values.js';
 import { CARD_ACTION_ICONS, boardCardHtml, cardActionButtonHtml, cardTitleHtml } from './card.js';
-import { TEXT_FIT, fitText, refitScheduleDays } from './text-fit.js';
+import { TEXT_FIT, fitBeforeNextFrame, fitText, fitTextWidgetsIn } from './text-fit.js';
 
 function scheduleToolsHtml(key, color) {
   const k = escapeHtml(key);
@@ -63,9 +64,10 @@ export function updateScheduleWidgets() {
   fitAllScheduleDetails();
 }
 
-// Runs at every keystroke in the planner.
+// Runs at every keystroke in the planner; only the day whose text changed
+// is searched again.
 export function fitAllScheduleDetails() {
-  for (const wrapper of scheduleWrappers()) refitScheduleDays(wrapper);
+  fitTextWidgetsIn(scheduleWrappers());
 }
 
 function fitScheduleDay(box) {
@@ -73,12 +75,15 @@ function fitScheduleDay(box) {
   if (box) fitText(box, day.selector, day.ratio);
 }
 
-// Stores an edited day. The card stays as it is: the text on screen is
-// already what was typed.
+// Stores an edited day. The card stays as it is; the day shows the text as
+// stored (trimmed, one line feed per line), fitted, as the next redraw would
+// show it, without waiting for the frame that typing asked a fit for.
 export function saveSchedInline(el) {
   const key = el.dataset.schedKey;
   if (!key) return;
-  setDayText(key, el.innerText);
+  setDayText(key, editableText(el));
+  showPlainText(el, eventText(key));
+  fitScheduleDay(el.closest('.sched-detail'));
 }
 
 // Elements of one day, compared by value: a key never becomes part of a selector.
@@ -119,7 +124,7 @@ function onScheduleInput(e) {
     return;
   }
   const text = t.closest('.sched-text');
-  if (text) fitScheduleDay(text.closest('.sched-detail'));
+  if (text) fitBeforeNextFrame(text.closest('.sched-detail'));
 }
 
 function onScheduleChange(e) {
@@ -128,14 +133,15 @@ function onScheduleChange(e) {
 }
 
 // A day holds plain text: pasted markup (a picture, a table) would show
-// until the next redraw and then vanish, so only its text is taken.
+// until the next redraw and then vanish, so only its text is taken, in one
+// piece however many lines it has (one input, one fit).
 function onSchedulePaste(e) {
   const t = e.target;
   const text = t.closest && t.closest('.sched-text');
   if (!text || !text.isContentEditable) return;
   e.preventDefault();
   const plain = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
-  if (plain) document.execCommand('insertText', false, plain);
+  if (plain) insertPlainText(plain);
 }
 
 export function bindScheduleEvents(canvas) {

@@ -221,8 +221,8 @@ describe('pasting into a body', () => {
   });
 
   test('a paste outside memo bodies is left to the platform', async () => {
-    await withBoard([...LAYOUT, { id: 'banner', type: 'text', x: 0, y: 5, w: 5, h: 1, text: '' }], async ({ page }) => {
-      await clickCenter(page, '[data-text-id="banner"]');
+    await withBoard(LAYOUT, async ({ page }) => {
+      await clickCenter(page, TITLE('wide'));
       const result = await paste(page, { entries: { 'text/plain': '글' } });
       assert.equal(result.suppressed, false);
     });
