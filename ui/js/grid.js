@@ -12,7 +12,7 @@ import { clampInt, escapeHtml } from './values.js';
 import { renderMiniCalendar } from './widgets/calendar.js';
 import { updateClock } from './widgets/clocks.js';
 import { fetchMealForDate, hasFetchedMeal, lastDishes, renderTray } from './widgets/meal.js';
-import { fitAllTextWidgets, fitText, observeTextWidgets, refitScheduleDays } from './widgets/text-fit.js';
+import { fitAllTextWidgets, fitText, fitTextWidgetsIn, observeTextWidgets } from './widgets/text-fit.js';
 import { fitAllScheduleDetails } from './widgets/week-schedule.js';
 import { forgetBodiesExcept, widgetBodyHtml } from './widgets/widget-bodies.js';
 
@@ -205,10 +205,9 @@ function refreshAdded(added, removedTextWidget) {
   if (removedTextWidget || types.has('text') || types.has('schedule')) {
     refreshPart('observeTextWidgets', observeTextWidgets);
   }
-  for (const { w, el } of added) {
-    if (w.type === 'text') refreshPart('fitText', () => fitText(el.querySelector('.w-textbox')));
-    if (w.type === 'schedule') refreshPart('refitScheduleDays', () => refitScheduleDays(el));
-  }
+  // The new banners' and schedules' texts are fitted together, in one batch.
+  const texts = added.filter(({ w }) => w.type === 'text' || w.type === 'schedule').map(({ el }) => el);
+  if (texts.length > 0) refreshPart('fitTextWidgetsIn', () => fitTextWidgetsIn(texts));
   if (types.has('calendar')) refreshPart('renderMiniCalendar', renderMiniCalendar);
   if (types.has('clock') || types.has('analogclock')) refreshPart('updateClock', updateClock);
   if (types.has('meal')) fillMealTray();
