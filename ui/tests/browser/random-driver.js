@@ -3,7 +3,9 @@
 // dragging, resizing, clicking whatever is on screen, typing, Enter, Tab,
 // Escape, pasting, opening and closing dialogs) with real pointer and key
 // events, and every so often checks that the stored board reloads to the
-// board on screen. Every action is written down as it is played, so a failure
+// board on screen. After every action it checks that dialogs never stack,
+// that an open dialog holds the focus, and that no key removed a picture
+// from a memo that did not have the focus. Every action is written down as it is played, so a failure
 // comes with the list of actions that led to it.
 'use strict';
 
@@ -106,9 +108,52 @@ function dialogOpen(page) {
   return page.evaluate(() => !!document.querySelector('.modal-overlay.is-open'));
 }
 
-// One action: chosen, written down, then played.
+// What keys may change of the memos' pictures: the number in each memo, and
+// the memo that holds the focus.
+function memoPictures(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    const memo = focused && focused.closest ? focused.closest('#grid-canvas > .gw') : null;
+    return {
+      focused: memo ? memo.dataset.id : null,
+      counts: Object.fromEntries([...document.querySelectorAll('#grid-canvas [data-memo-text-id]')]
+        .map((body) => [body.getAttribute('data-memo-text-id'), body.querySelectorAll('img').length])),
+    };
+  });
+}
+
+// Checked after every action: dialogs never stack, and while one is open the
+// focus is inside it (or nowhere, when what had it was taken away).
+async function checkDialogs(page) {
+  const seen = await page.evaluate(() => {
+    const open = [...document.querySelectorAll('.modal-overlay.is-open')];
+    const focused = document.activeElement;
+    return {
+      open: open.map((el) => el.id),
+      focusOutside: open.length > 0 && focused !== document.body && !open[open.length - 1].contains(focused)
+        ? (focused ? focused.outerHTML.slice(0, 80) : 'nothing') : null,
+    };
+  });
+  assert.ok(seen.open.length <= 1, 'dialogs stacked: ' + seen.open.join(', '));
+  assert.equal(seen.focusOutside, null, `the focus left the open dialog ${seen.open[0]}`);
+}
+
+// One action: chosen, written down, then played. Pictures leave a memo that
+// stays on the board only by a key typed while that memo has the focus (no
+// click or drag of the driver's removes one).
 async function playAction(page, random, log) {
   const kind = pickKind(random);
+  const before = await memoPictures(page);
+  await playPointerOrKey(page, random, log, kind);
+  const after = await memoPictures(page);
+  for (const [id, count] of Object.entries(before.counts)) {
+    if (id in after.counts && after.counts[id] < count) {
+      assert.equal(before.focused, id, `a picture of memo ${id} went while the focus was on ${before.focused || 'no memo'}`);
+    }
+  }
+}
+
+async function playPointerOrKey(page, random, log, kind) {
   const mouse = page.mouse;
   const keyboard = page.keyboard;
   const point = (box) => ({ x: Math.round(box.x + 3 + random.next() * Math.max(1, box.w - 6)), y: Math.round(box.y + 3 + random.next() * Math.max(1, box.h - 6)) });
@@ -266,6 +311,7 @@ async function runRandomDriver(board, { seed, count, checkEvery }) {
       // One frame, so that what the action started has been laid out.
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(null))));
       assert.deepEqual(board.pageErrors, [], 'the page threw');
+      await checkDialogs(page);
       if (i % checkEvery === 0 || i === count) {
         await checkReload(board);
         all.push(...log);
