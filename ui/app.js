@@ -9,6 +9,7 @@ import { onCanvasClick } from './js/board-clicks.js';
 import { onGlobalKey, onOutsidePress } from './js/board-keys.js';
 import { bindConfirmDialog } from './js/confirm-dialog.js';
 import { DAY_CHECK_MS, checkDayRollover } from './js/day-rollover.js';
+import { bindDialogFocus } from './js/dialog-focus.js';
 import { $ } from './js/dom.js';
 import { bindGridDrag, buildUnderlay, rebuildGrid, watchEditedWidgets } from './js/grid.js';
 import { commitEditable, onCanvasEnter } from './js/inline-editors.js';
@@ -95,6 +96,9 @@ async function boot() {
 // The order of the bindings is the order in which handlers of one event run.
 function bindEvents() {
   prepareToast();
+  // First, so that a key meant for an open dialog is kept from the board
+  // before any of the board's own key handlers sees it.
+  bindDialogFocus();
   bindWindowControls();
   bindSettingsControls();
   bindSchoolSearch();

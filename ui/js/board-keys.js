@@ -8,7 +8,7 @@ import { closeConfirmModal } from './confirm-dialog.js';
 import { $ } from './dom.js';
 import { closeSettings } from './settings-dialog.js';
 import { toggleFullscreen } from './title-bar.js';
-import { deleteSelectedMemoImage, hideMemoImageHandle, selectedMemoImage } from './widgets/memo-picture-handle.js';
+import { deleteSelectedMemoImage, hideMemoImageHandle, selectedMemoImageHasFocus } from './widgets/memo-picture-handle.js';
 import { closeTimetableModal } from './widgets/timetable-editor.js';
 
 export function onOutsidePress(e) {
@@ -39,7 +39,7 @@ export function onGlobalKey(e) {
     toggleFullscreen();
     return;
   }
-  if ((e.key === 'Delete' || e.key === 'Backspace') && selectedMemoImage) {
+  if ((e.key === 'Delete' || e.key === 'Backspace') && selectedMemoImageHasFocus()) {
     e.preventDefault();
     deleteSelectedMemoImage();
     return;

@@ -1,6 +1,8 @@
 // The handle that resizes a picture in a memo: a click on the picture
 // selects it and shows the handle at its corner; dragging the handle sets the
-// picture's width, Delete removes the picture.
+// picture's width, Delete removes the picture. The selection belongs to the
+// memo's focus: it ends when the focus moves on, so a key typed in another
+// field can never reach the picture.
 // @ts-check
 
 import { MEMO_MAX_PICTURE_PERCENT } from './memo-cleaner.js';
@@ -27,6 +29,25 @@ export function showMemoImageHandle(img) {
   container.appendChild(handle);
   memoImageHandle = handle;
   placeMemoImageHandle();
+  // A picture selected in a body being edited keeps that editing; otherwise
+  // the memo takes the focus, so that Delete is the memo's key and leaving
+  // the memo ends the selection.
+  if (!container.contains(document.activeElement)) {
+    container.tabIndex = -1;
+    container.focus({ preventScroll: true });
+  }
+}
+
+// Delete and Backspace are the picture's only while its memo has the focus.
+export function selectedMemoImageHasFocus() {
+  const container = selectedMemoImage ? selectedMemoImage.closest('.memo-card-body') : null;
+  return !!container && container.contains(document.activeElement);
+}
+
+function endSelectionOutsideMemo(e) {
+  if (!selectedMemoImage) return;
+  const container = selectedMemoImage.closest('.memo-card-body');
+  if (!container || !(e.target instanceof Node) || !container.contains(e.target)) hideMemoImageHandle();
 }
 
 // The handle's 14 px square sits centred on the picture's lower right corner.
@@ -117,6 +138,7 @@ function dropStaleMemoSelection() {
 export function bindMemoPictureHandle(canvas) {
   window.addEventListener('pointerdown', onMemoHandlePress, true);
   window.addEventListener('keydown', dropStaleMemoSelection, true);
+  document.addEventListener('focusin', endSelectionOutsideMemo, true);
   // Text typed before the picture, or a scrolled body, moves the picture.
   canvas.addEventListener('input', placeMemoImageHandle);
   canvas.addEventListener('scroll', placeMemoImageHandle, true);
