@@ -265,7 +265,8 @@ test('a rebuild searches only the boxes whose size or text changed, and every bo
     const sizes = () => page.$$eval('.w-text-content, .sched-text', (els) => els.map((el) => el.style.fontSize));
     const before = await sizes();
     await watchFontSizes(page, '.w-text-content, .sched-text');
-    await page.evaluate(() => buildGrid());
+    // A full rebuild makes every box anew.
+    await page.evaluate(() => rebuildGrid());
     const writes = await takeFontWrites(page);
     assert.equal(writes.length, before.length, 'each new text takes its size once, without a search');
     assert.deepEqual(await sizes(), before);
