@@ -4,8 +4,8 @@
 // banners (it runs on every window resize and after every rebuild).
 'use strict';
 
-const { openBoard, FakeHost } = require('../test-support/browser-board');
-const { median, quantile, fixed } = require('./lib/common');
+const { onBoard, spread } = require('./lib/board_page');
+const { median, fixed } = require('./lib/common');
 
 const FRAME_MS = 1000 / 60;
 const TICK_TARGET_MS = 0.5;
@@ -91,21 +91,9 @@ function measureRefits({ rounds, warmup }) {
   return { boxes: boxes.length, together, oneByOne };
 }
 
-async function onBoard(widgets, body) {
-  const board = await openBoard({ host: new FakeHost({ file: JSON.stringify({ widgets }) }) });
-  try {
-    // Let the web font arrive first, so every measurement uses the same face.
-    await board.page.evaluate(() => document.fonts.ready.then(() => undefined));
-    return await body(board.page);
-  } finally {
-    await board.close();
-  }
-}
-
-const spread = (values, digits) => `p25–p75 ${fixed(quantile(values, 0.25), digits)}–${fixed(quantile(values, 0.75), digits)}`;
 
 async function run({ ticks = 5000, refitRounds = 60, log = console.log } = {}) {
-  const clock = await onBoard(CLOCKS, (page) => page.evaluate(measureTicks, { ticks, warmup: 200, batchSize: 100 }));
+  const clock = await onBoard({ widgets: CLOCKS }, (page) => page.evaluate(measureTicks, { ticks, warmup: 200, batchSize: 100 }));
   const tick = median(clock.bare);
   const tickFlushed = median(clock.flushed);
   log(`updateClock, digital and analog clock on the board, ${ticks} ticks in batches of 100 (medians of batch means)`);
@@ -114,7 +102,7 @@ async function run({ ticks = 5000, refitRounds = 60, log = console.log } = {}) {
   log(`  ratio to the 0.5 ms target: ${fixed(tick / TICK_TARGET_MS, 3)} (with flush ${fixed(tickFlushed / TICK_TARGET_MS, 3)}); ` +
       `share of the second between ticks: ${fixed((tickFlushed / 1000) * 100, 4)} %`);
 
-  const refit = await onBoard(bannerBoard(), (page) => page.evaluate(measureRefits, { rounds: refitRounds, warmup: 5 }));
+  const refit = await onBoard({ widgets: bannerBoard() }, (page) => page.evaluate(measureRefits, { rounds: refitRounds, warmup: 5 }));
   const full = median(refit.together);
   const single = median(refit.oneByOne);
   log(`fitAllTextWidgets, ${refit.boxes} banners, ${refitRounds} interleaved rounds`);

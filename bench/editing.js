@@ -7,8 +7,8 @@
 // which is what each call cost before unchanged boxes kept their fit).
 'use strict';
 
-const { openBoard, FakeHost } = require('../test-support/browser-board');
-const { median, quantile, fixed } = require('./lib/common');
+const { onBoard, spread } = require('./lib/board_page');
+const { median, fixed } = require('./lib/common');
 
 const BANNER_COUNT = 20;
 
@@ -148,17 +148,6 @@ function longText(length) {
   return sentence.repeat(Math.ceil(length / sentence.length)).slice(0, length);
 }
 
-async function onBoard(doc, body) {
-  const board = await openBoard({ host: new FakeHost({ file: JSON.stringify(doc) }) });
-  try {
-    await board.page.evaluate(() => document.fonts.ready.then(() => undefined));
-    return await body(board.page);
-  } finally {
-    await board.close();
-  }
-}
-
-const spread = (values, digits) => `p25–p75 ${fixed(quantile(values, 0.25), digits)}–${fixed(quantile(values, 0.75), digits)}`;
 
 async function run({ pasteRounds = 6, keyRounds = 12, refitRounds = 40, log = console.log } = {}) {
   const schedule = { widgets: [{ id: 'sched', type: 'schedule', x: 0, y: 0, w: 5, h: 6 }] };

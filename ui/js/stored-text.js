@@ -133,6 +133,22 @@ export function insertPlainText(text) {
   return document.execCommand('insertHTML', false, markup);
 }
 
+/**
+ * Takes a paste into an editable box of `boxSelector` as plain text in one
+ * piece: pasted markup (a table, a picture, another page's fonts) would show
+ * until the commit and then be gone. Pastes elsewhere are left alone.
+ * @param {ClipboardEvent} e
+ * @param {string} boxSelector
+ */
+export function pasteAsPlainText(e, boxSelector) {
+  const target = e.target instanceof Element ? e.target : null;
+  const box = target && target.closest(boxSelector);
+  if (!(box instanceof HTMLElement) || !box.isContentEditable) return;
+  e.preventDefault();
+  const plain = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+  if (plain) insertPlainText(plain);
+}
+
 // Whether nothing that shows follows the caret on its line: only the end of
 // its block, perhaps after the br or line feed that closes it.
 function caretEndsItsLine() {

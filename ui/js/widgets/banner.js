@@ -4,7 +4,7 @@
 
 import { setWidgetMembers } from '../board-changes.js';
 import { TEXT_DEFAULT_COLOR, state } from '../state.js';
-import { insertPlainText } from '../stored-text.js';
+import { pasteAsPlainText } from '../stored-text.js';
 import { escapeHtml, validColor } from '../values.js';
 import { widgetDeleteButtonHtml } from './card.js';
 import { fitBeforeNextFrame } from './text-fit.js';
@@ -56,16 +56,9 @@ function onTextWidgetChange(e) {
   if (t.matches && t.matches('.text-color-input')) setBannerColor(t);
 }
 
-// A banner holds plain text: pasted markup (a table, a picture, another
-// page's fonts) would show until the commit and then be gone, so only the
-// text is taken, in one piece.
+// A banner holds plain text only.
 function onTextWidgetPaste(e) {
-  const t = e.target;
-  const text = t.closest && t.closest('[data-text-id]');
-  if (!text || !text.isContentEditable) return;
-  e.preventDefault();
-  const plain = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
-  if (plain) insertPlainText(plain);
+  pasteAsPlainText(e, '[data-text-id]');
 }
 
 // Typing into a banner refits it before the next frame, however many keys

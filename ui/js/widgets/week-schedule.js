@@ -6,7 +6,7 @@ import { setDayStyle, setDayText } from '../board-changes.js';
 import { weekdayDates, ymd } from '../dates.js';
 import { eventStyle, eventText, styleColor, styleScale } from '../day-texts.js';
 import { DAYS, TEXT_SCALE_STEP, clampTextScale, selectedDate, state } from '../state.js';
-import { editableText, insertPlainText, showPlainText } from '../stored-text.js';
+import { editableText, pasteAsPlainText, showPlainText } from '../stored-text.js';
 import { escapeHtml, validColor } from '../values.js';
 import { CARD_ACTION_ICONS, boardCardHtml, cardActionButtonHtml, cardTitleHtml } from './card.js';
 import { TEXT_FIT, fitBeforeNextFrame, fitText, fitTextWidgetsIn } from './text-fit.js';
@@ -132,16 +132,10 @@ function onScheduleChange(e) {
   if (t.matches && t.matches('input[data-sched-color]')) onSchedColorPick(t);
 }
 
-// A day holds plain text: pasted markup (a picture, a table) would show
-// until the next redraw and then vanish, so only its text is taken, in one
-// piece however many lines it has (one input, one fit).
+// A day holds plain text only, taken in one piece however many lines it
+// has (one input, one fit).
 function onSchedulePaste(e) {
-  const t = e.target;
-  const text = t.closest && t.closest('.sched-text');
-  if (!text || !text.isContentEditable) return;
-  e.preventDefault();
-  const plain = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
-  if (plain) insertPlainText(plain);
+  pasteAsPlainText(e, '.sched-text');
 }
 
 export function bindScheduleEvents(canvas) {

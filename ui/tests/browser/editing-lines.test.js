@@ -8,7 +8,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { openBoard, FakeHost, readStorage, useBoard, waitFor } = require('./harness');
+const { openBoard, FakeHost, useBoard, waitFor } = require('./harness');
+const { bothStores } = require('./day-board');
 
 const DAY_KEY = '20260819';
 const WEDNESDAY = new Date(2026, 7, 19, 10, 0, 0);
@@ -80,17 +81,6 @@ async function pictureOf(page, kind) {
   return page.locator(KINDS[kind].text).screenshot({ animations: 'disabled', caret: 'hide' });
 }
 
-async function storedDocument(board, check, what) {
-  let doc = null;
-  await waitFor(async () => {
-    const local = (await readStorage(board.page)).varnelo;
-    if (!local || local !== board.host.file) return false;
-    doc = JSON.parse(local);
-    return check(doc);
-  }, what);
-  return doc;
-}
-
 // A widget added from the board's menu rebuilds the whole board.
 async function addClockFromMenu(page) {
   const point = await emptyPoint(page);
@@ -134,7 +124,7 @@ async function runCase(c) {
       await paste(page, c.paste);
     }
     await clickBeside(page);
-    const doc = await storedDocument(board, (d) => storedText(d, c.kind) === c.stored, `the edit stored (${label})`);
+    const doc = await bothStores(board, (d) => storedText(d, c.kind) === c.stored, `the edit stored (${label})`);
     assert.equal(storedText(doc, c.kind), c.stored, label);
     const committed = await pictureOf(page, c.kind);
 
@@ -171,7 +161,7 @@ test('two Enters and a word at the end of a memo show four lines after the edit 
     await page.keyboard.press('Enter');
     await page.keyboard.type('줄넘기');
     await clickBeside(page);
-    await storedDocument(board, (d) => storedText(d, 'memo') === '받아쓰기\n수학 익힘책\n\n줄넘기', 'the memo stored');
+    await bothStores(board, (d) => storedText(d, 'memo') === '받아쓰기\n수학 익힘책\n\n줄넘기', 'the memo stored');
     assert.equal(await memoLines(page), 4, 'after the edit');
     await board.reload();
     assert.equal(await memoLines(page), 4, 'after a restart');
@@ -226,7 +216,7 @@ test('300 pasted lines go into a schedule day as one change, fitted once, stored
     assert.equal(await page.$eval(KINDS.day.text, (el) => el.textContent), '', 'one undo takes the whole paste back');
     await page.keyboard.press('Control+Shift+Z');
     await clickBeside(page);
-    const doc = await storedDocument(board, (d) => typeof d.events[DAY_KEY] === 'string', 'the day stored');
+    const doc = await bothStores(board, (d) => typeof d.events[DAY_KEY] === 'string', 'the day stored');
     assert.equal(doc.events[DAY_KEY], lines.join('\n'));
   });
 });
@@ -273,13 +263,16 @@ test('a rebuild searches only the boxes whose size or text changed, and every bo
 
     // One banner made smaller is searched again; nothing else is.
     await page.evaluate(() => { state.widgets.find((w) => w.id === 'b1').h = 1; saveState(); buildGrid(); });
+    // Fitted then or at the next frame, when the resize is seen.
+    await waitFor(async () => (await sizes())[0] !== before[0], 'the smaller banner takes a smaller size');
+    await page.evaluate(() => new Promise((settled) => requestAnimationFrame(() => requestAnimationFrame(settled))));
     const after = await takeFontWrites(page);
-    assert.ok(after.length > before.length, 'the resized banner was not searched');
-    assert.ok(after.length <= before.length - 1 + 10, `only the resized banner may be searched, ${after.length} writes`);
+    assert.ok(after.length > 1, `the resized banner was not searched (${after.length} writes)`);
+    assert.ok(after.length <= 10, `only the resized banner may be searched, ${after.length} writes`);
     const resized = await sizes();
-    assert.notEqual(resized[0], before[0], 'the smaller banner keeps its size');
+    assert.deepEqual(resized.slice(1), before.slice(1), 'the other boxes keep their sizes');
     // A fresh start searches every box.
-    await storedDocument(board, (d) => d.widgets.find((w) => w.id === 'b1').h === 1, 'the smaller banner stored');
+    await bothStores(board, (d) => d.widgets.find((w) => w.id === 'b1').h === 1, 'the smaller banner stored');
     await board.reload();
     assert.deepEqual(await sizes(), resized, 'a fresh search finds other sizes');
   });

@@ -6,7 +6,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
+const { assertDrawnAt, rectOf, withBoard, withContext, takeWrites, startWith, storedDocument } = require('./layout-board');
 const { documentOf } = require('./harness');
 
 
@@ -61,25 +61,6 @@ const withRect = (doc, id, rect) => ({
   ...doc,
   widgets: doc.widgets.map((w) => (w.id === id ? { ...w, ...rect } : w)),
 });
-
-// Where the widget's element is drawn, against the underlay cells that the
-// rectangle should cover.
-async function assertDrawnAt(page, id, rect) {
-  const { drawn, cells } = await page.evaluate(({ wid, r }) => {
-    const box = (el) => {
-      const b = el.getBoundingClientRect();
-      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
-    };
-    const all = document.querySelectorAll('#grid-underlay > *');
-    const first = box(all[r.y * 12 + r.x]);
-    const last = box(all[(r.y + r.h - 1) * 12 + r.x + r.w - 1]);
-    const el = document.querySelector(`#grid-canvas [data-id="${wid}"]`);
-    return { drawn: box(el), cells: { left: first.left, top: first.top, right: last.right, bottom: last.bottom } };
-  }, { wid: id, r: rect });
-  for (const side of ['left', 'top', 'right', 'bottom']) {
-    assert.ok(Math.abs(drawn[side] - cells[side]) < 0.5, `${id} ${side} edge: drawn ${drawn[side]}, cells ${cells[side]}`);
-  }
-}
 
 const ghostOf = (page) => page.evaluate(() => {
   const ghost = document.getElementById('grid-ghost');

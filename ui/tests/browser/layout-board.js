@@ -66,4 +66,23 @@ async function startWith(board, widgets) {
 
 const storedDocument = async (page) => (await readStorage(page)).varnelo;
 
-module.exports = { LayoutHost, rectOf, withBoard, withContext, takeWrites, startWith, storedDocument };
+// Where the widget's element is drawn, against the underlay cells that the
+// rectangle should cover.
+async function assertDrawnAt(page, id, rect) {
+  const { drawn, cells } = await page.evaluate(({ wid, r }) => {
+    const box = (el) => {
+      const b = el.getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
+    };
+    const all = document.querySelectorAll('#grid-underlay > *');
+    const first = box(all[r.y * 12 + r.x]);
+    const last = box(all[(r.y + r.h - 1) * 12 + r.x + r.w - 1]);
+    const el = document.querySelector(`#grid-canvas [data-id="${wid}"]`);
+    return { drawn: box(el), cells: { left: first.left, top: first.top, right: last.right, bottom: last.bottom } };
+  }, { wid: id, r: rect });
+  for (const side of ['left', 'top', 'right', 'bottom']) {
+    assert.ok(Math.abs(drawn[side] - cells[side]) < 0.5, `${id} ${side} edge: drawn ${drawn[side]}, cells ${cells[side]}`);
+  }
+}
+
+module.exports = { LayoutHost, assertDrawnAt, rectOf, withBoard, withContext, takeWrites, startWith, storedDocument };
