@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a redefinition replaces the text",
              {{pieced("[\"" + give("1", kPicture) + "\"]"), true, "[\"" + kPicture + "\"]"},
               {pieced("[\"" + give("1", kOther) + "\"]"), true, "[\"" + kOther + "\"]"},
-              {pieced("[\"" + name("1") + "\"]"), true, "[\"" + kOther + "\"]"}}}));
+              {pieced("[\"" + name("1") + "\"]"), true, "[\"" + kOther + "\"]"}}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

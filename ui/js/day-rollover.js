@@ -2,7 +2,7 @@
 // calendar, the timetables, the schedule and the tray show today.
 // @ts-check
 
-import { buildGrid } from './grid.js';
+import { rebuildGrid } from './grid.js';
 import { selectedDate, setSelectedDate } from './state.js';
 import { resetCalMonth } from './widgets/calendar.js';
 import { fetchMealForDate } from './widgets/meal.js';
@@ -17,6 +17,8 @@ export function checkDayRollover() {
   lastRenderedDate = today.getDate();
   setSelectedDate(today);
   resetCalMonth();
-  buildGrid();
+  // A new day changes what most widgets show (today's ring, the timetables'
+  // day, the schedule's week, the lunch): drawn anew, once a day.
+  rebuildGrid();
   fetchMealForDate(selectedDate);
 }
