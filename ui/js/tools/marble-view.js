@@ -74,6 +74,13 @@ function retryLater() {
 export function syncMarbleRouletteIframe() {
   const frame = /** @type {HTMLIFrameElement | null} */ ($(FRAME_ID));
   if (!frame) return;
+  // The game is loaded the first time its view is on show, not with the
+  // board: a board start should not pay for a game nobody opened, nor let
+  // the game write its own keys before the teacher has used anything.
+  if (!frame.getAttribute('src')) {
+    if (!raceOnShow() || !frame.dataset.src) return;
+    frame.src = frame.dataset.src;
+  }
   try {
     const { phase, doc } = gameState(frame);
     if (phase !== 'idle' || !doc) {

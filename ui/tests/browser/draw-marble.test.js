@@ -18,12 +18,17 @@ function gameFrame(page) {
 }
 
 // What the game holds: the text of its name field, its marbles' names, and
-// whether it is racing.
-const game = (page) => gameFrame(page).evaluate(() => ({
-  field: document.getElementById('in_names').value,
-  marbles: window.roulette ? window.roulette.names.slice() : [],
-  phase: window.roulette ? window.roulette.phase : '',
-}));
+// whether it is racing; nothing while the game is still on its way (it is
+// loaded the first time the race view is on show).
+const game = async (page) => {
+  const frame = page.frame({ url: /\/tools\/marble-race\/index\.html/ });
+  if (!frame) return {};
+  return frame.evaluate(() => ({
+    field: document.getElementById('in_names') ? document.getElementById('in_names').value : undefined,
+    marbles: window.roulette ? window.roulette.names.slice() : [],
+    phase: window.roulette ? window.roulette.phase : '',
+  })).catch(() => ({}));
+};
 
 async function typeNames(page, text) {
   await page.fill('#draw-name-input', text);
