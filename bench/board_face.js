@@ -4,29 +4,17 @@
 // banners (it runs on every window resize and after every rebuild).
 'use strict';
 
-const { onBoard, spread } = require('./lib/board_page');
+const { bannerBoard, onBoard, spread } = require('./lib/board_page');
 const { median, fixed } = require('./lib/common');
 
 const FRAME_MS = 1000 / 60;
 const TICK_TARGET_MS = 0.5;
-const BANNER_COUNT = 20;
 
 const CLOCKS = [
   { id: 'clock', type: 'clock', x: 0, y: 0, w: 3, h: 1 },
   { id: 'analogclock', type: 'analogclock', x: 3, y: 0, w: 3, h: 3 },
 ];
 
-// Twenty 3 × 1 banners, four to a row, with texts from a word to a sentence
-// and one that is kept on two lines.
-function bannerBoard() {
-  const texts = ['우리 반', '서로 돕는 우리 반', '오늘의 목표: 바른 자세로 앉기',
-    '쉬는 시간에는 복도에서 걷기\n점심 뒤에는 양치하기', '가나다라마바사아자차카타파하'];
-  const widgets = [];
-  for (let i = 0; i < BANNER_COUNT; i += 1) {
-    widgets.push({ id: 'b' + i, type: 'text', x: (i % 4) * 3, y: Math.floor(i / 4), w: 3, h: 1, text: texts[i % texts.length] });
-  }
-  return widgets;
-}
 
 // Runs in the page. The clock reads the time through `new Date()`; a stand-in
 // Date moves one second per tick, so every tick turns all three hands and the

@@ -7,10 +7,9 @@
 // which is what each call cost before unchanged boxes kept their fit).
 'use strict';
 
-const { onBoard, spread } = require('./lib/board_page');
+const { bannerBoard, onBoard, spread } = require('./lib/board_page');
 const { median, fixed } = require('./lib/common');
 
-const BANNER_COUNT = 20;
 
 // Runs in the page: `rounds` interleaved pairs of (paste `lines` lines into
 // an empty day, to the end of the next frame) and (one full fit of that day's
@@ -133,15 +132,6 @@ function measureRebuildFits({ rounds }) {
   return { rebuildKept, rebuildChanged, fitKept, fitChanged, banners: banners.length };
 }
 
-function bannerBoard() {
-  const texts = ['우리 반', '서로 돕는 우리 반', '오늘의 목표: 바른 자세로 앉기',
-    '쉬는 시간에는 복도에서 걷기\n점심 뒤에는 양치하기', '가나다라마바사아자차카타파하'];
-  const widgets = [];
-  for (let i = 0; i < BANNER_COUNT; i += 1) {
-    widgets.push({ id: 'b' + i, type: 'text', x: (i % 4) * 3, y: Math.floor(i / 4), w: 3, h: 1, text: texts[i % texts.length] });
-  }
-  return widgets;
-}
 
 function longText(length) {
   const sentence = '오늘은 현장학습 날입니다. 준비물을 꼭 챙기세요. ';
