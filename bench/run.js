@@ -81,7 +81,7 @@ async function main() {
 
   await section('2. Start-up and footprint: the host vs Debian Chromium (app mode) on ui/index.html', () => {
     const { chromium } = require('playwright-core');
-    return inBrowser((pageUrl) => startup.run({ Probe, chromium, pageUrl, rounds: rounds('BENCH_STARTUP_ROUNDS', 5) }));
+    return inBrowser((pageUrl) => startup.run({ Probe, hostBinary: binaries.host, chromium, pageUrl, rounds: rounds('BENCH_STARTUP_ROUNDS', 5) }));
   });
 
   await section('3. Executable size with the assets embedded', () =>
@@ -90,7 +90,7 @@ async function main() {
   await section('4. Board core in headless Chromium: saveState and buildGrid', () => boardCore.run());
 
   await section('5. Idle: the board open for a minute, host and Chromium side by side', () =>
-    inBrowser((pageUrl) => idle.run({ Probe, pageUrl })));
+    inBrowser((pageUrl) => idle.run({ hostBinary: binaries.host, pageUrl })));
 
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 

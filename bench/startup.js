@@ -1,9 +1,12 @@
-// Start-up and footprint: time from exec to the board document's load event
-// and to the first picture of the window that shows the whole board as it
-// settles (read from the X screen), and the proportional memory of the
-// whole process tree 10 s after start, for the real host beside Debian's
-// Chromium showing the same ui/index.html in app mode. The two alternate,
-// one at a time, under the same X server.
+// Start-up and footprint: time from exec to the first picture of the window
+// that shows the whole board as it settles (read from the X screen), the
+// proportional memory of the whole process tree 10 s after start, and the
+// time from exec to the board document's load event, for the host beside
+// Debian's Chromium showing the same ui/index.html in app mode. The two
+// alternate, one at a time, under the same X server. The picture and the
+// memory are those of the executable as it ships; the load event can only be
+// read through the test build (the same host with a control channel), which
+// is started on its own for it.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -52,22 +55,51 @@ function summarize(processes) {
   return [...groups].sort((a, b) => b[1] - a[1]).map(([name, kib]) => `${name} ${fixed(mib(kib))}`).join(', ');
 }
 
-async function measureOurs({ Probe }) {
+// The shipped executable, started as a teacher starts it: when its window
+// shows the settled board, and its memory after SETTLE_MS.
+async function measureShipped({ hostBinary }) {
   const home = makeHome('host');
   const spawnedAt = Date.now();
-  const probe = new Probe(home);
-  const paint = watchPaint(probe.child.pid, spawnedAt);
+  const child = spawn(hostBinary, [], { env: home.env(), stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const paint = watchPaint(child.pid, spawnedAt);
   let pids = [];
   try {
     await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
-    if (probe.child.exitCode !== null) throw new Error(`the host exited early: ${probe.stderr.trim()}`);
-    const memory = treePss(probe.child.pid, home.marker);
+    if (child.exitCode !== null) throw new Error('the host exited early');
+    const memory = treePss(child.pid, home.marker);
+    pids = memory.processes.map((process) => process.pid);
     const { paintedMs } = await paint.settled();
     if (paintedMs === null) throw new Error('the window showed no board within a minute of the start');
-    pids = memory.processes.map((process) => process.pid);
-    const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 20000);
+    return { paintedMs, memory };
+  } catch (error) {
+    if (stderr.trim()) error.message += `\nhost stderr:\n${stderr.trim().slice(-2000)}`;
+    throw error;
+  } finally {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+    await waitGone(pids);
+    home.remove();
+  }
+}
+
+// The test build of the host: when the board document's load event ended.
+async function measureLoad({ Probe }) {
+  const home = makeHome('host-load');
+  const spawnedAt = Date.now();
+  const probe = new Probe(home);
+  let pids = [];
+  try {
+    const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 60000);
     if (load.href !== 'dasompan://board/index.html') throw new Error(`the board window shows ${load.href}`);
-    return { loadMs: load.at - spawnedAt, paintedMs, memory };
+    pids = treePss(probe.child.pid, home.marker).processes.map((process) => process.pid);
+    return load.at - spawnedAt;
   } catch (error) {
     if (probe.stderr.trim()) error.message += `\nhost stderr:\n${probe.stderr.trim().slice(-2000)}`;
     throw error;
@@ -76,6 +108,12 @@ async function measureOurs({ Probe }) {
     await waitGone(pids);
     home.remove();
   }
+}
+
+async function measureOurs({ Probe, hostBinary }) {
+  const shipped = await measureShipped({ hostBinary });
+  await sleep(500);
+  return { ...shipped, loadMs: await measureLoad({ Probe }) };
 }
 
 async function measureChromium({ chromium, pageUrl }) {
@@ -128,14 +166,14 @@ async function measureChromium({ chromium, pageUrl }) {
   }
 }
 
-async function run({ Probe, chromium, pageUrl, rounds = 5, log = console.log }) {
+async function run({ Probe, hostBinary, chromium, pageUrl, rounds = 5, log = console.log }) {
   const ours = [];
   const theirs = [];
   log(`${rounds} alternating rounds; memory read ${SETTLE_MS / 1000} s after start ` +
       '(Pss summed over the process and all its descendants)');
   for (let round = 0; round < rounds; round += 1) {
     const sides = [
-      async () => { ours.push(await measureOurs({ Probe })); },
+      async () => { ours.push(await measureOurs({ Probe, hostBinary })); },
       async () => { theirs.push(await measureChromium({ chromium, pageUrl })); },
     ];
     if (round % 2) sides.reverse();
