@@ -153,17 +153,29 @@ function runHost(home, extraEnv = {}, limitMs = 15000) {
 
 // Moves the real pointer (through the X server) to the screen point (x, y),
 // over the window `label`, and waits until the page has seen it arrive: a
-// click sent before that could land where the pointer was.
+// click sent before that could land where the pointer was. Right after a
+// window manager's move or resize, the manager may still hold the pointer
+// when the move is made, and the motion never reaches the page: while the
+// page has not seen it, the pointer steps to the pixel beside and back, so
+// that a motion ending at (x, y) comes again once the manager lets go.
 async function movePointer(probe, x, y, label = 'main') {
   await probe.eval(`if (!window.__pointerSeenAt) {
       window.__pointerSeenAt = null;
       window.addEventListener('mousemove', (e) => { window.__pointerSeenAt = [e.screenX, e.screenY]; }, true);
     }
     return 1`, label);
-  execFileSync('xdotool', ['mousemove', String(x), String(y)]);
+  const moveTo = (...point) => execFileSync('xdotool', ['mousemove', ...point.map(String)]);
+  moveTo(x, y);
+  let checks = 0;
   await waitFor(async () => {
     const at = await probe.eval('return window.__pointerSeenAt', label);
-    return at && at[0] === x && at[1] === y;
+    if (at && at[0] === x && at[1] === y) return true;
+    checks += 1;
+    if (checks % 5 === 0) {
+      moveTo(x + 1, y);
+      moveTo(x, y);
+    }
+    return false;
   }, `the pointer at (${x}, ${y})`);
 }
 
