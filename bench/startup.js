@@ -55,15 +55,33 @@ function summarize(processes) {
   return [...groups].sort((a, b) => b[1] - a[1]).map(([name, kib]) => `${name} ${fixed(mib(kib))}`).join(', ');
 }
 
+// Starts `command` in `home` with its standard error kept (its end), and
+// stops it again: a polite request first, then a kill.
+function startProcess(command, args, home) {
+  const child = spawn(command, args, { env: home.env(), stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return {
+    child,
+    stderrEnd: () => stderr.trim().slice(-2000),
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    },
+  };
+}
+
 // The shipped executable, started as a teacher starts it: when its window
 // shows the settled board, and its memory after SETTLE_MS.
 async function measureShipped({ hostBinary }) {
   const home = makeHome('host');
   const spawnedAt = Date.now();
-  const child = spawn(hostBinary, [], { env: home.env(), stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const host = startProcess(hostBinary, [], home);
+  const { child } = host;
   const paint = watchPaint(child.pid, spawnedAt);
   let pids = [];
   try {
@@ -75,27 +93,27 @@ async function measureShipped({ hostBinary }) {
     if (paintedMs === null) throw new Error('the window showed no board within a minute of the start');
     return { paintedMs, memory };
   } catch (error) {
-    if (stderr.trim()) error.message += `\nhost stderr:\n${stderr.trim().slice(-2000)}`;
+    if (host.stderrEnd()) error.message += `\nhost stderr:\n${host.stderrEnd()}`;
     throw error;
   } finally {
-    if (child.exitCode === null && child.signalCode === null) {
-      child.kill('SIGTERM');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      await exited;
-      clearTimeout(timer);
-    }
+    await host.stop();
     await waitGone(pids);
     home.remove();
   }
 }
 
-// The test build of the host: when the board document's load event ended.
+// The test build of the host: when the board document's load event ended,
+// read as Chromium's is, after the start, with the window watched the same
+// way (the watching takes its share of the processors).
 async function measureLoad({ Probe }) {
   const home = makeHome('host-load');
   const spawnedAt = Date.now();
   const probe = new Probe(home);
+  const paint = watchPaint(probe.child.pid, spawnedAt);
   let pids = [];
   try {
+    await sleep(Math.max(0, spawnedAt + SETTLE_MS - Date.now()));
+    await paint.settled();
     const load = await poll(() => probe.eval(LOAD_EVENT_END), 'the board to load', 60000);
     if (load.href !== 'dasompan://board/index.html') throw new Error(`the board window shows ${load.href}`);
     pids = treePss(probe.child.pid, home.marker).processes.map((process) => process.pid);
@@ -126,10 +144,8 @@ async function measureChromium({ chromium, pageUrl }) {
   ];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
   const spawnedAt = Date.now();
-  const child = spawn(CHROMIUM, args, { env: home.env(), stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-20000); });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const browserProcess = startProcess(CHROMIUM, args, home);
+  const { child } = browserProcess;
   const paint = watchPaint(child.pid, spawnedAt);
   let pids = [];
   let browser;
@@ -151,16 +167,11 @@ async function measureChromium({ chromium, pageUrl }) {
     const load = await poll(() => page.evaluate(`(() => {${LOAD_EVENT_END}})()`), 'the board to load in Chromium', 20000);
     return { loadMs: load.at - spawnedAt, paintedMs, memory };
   } catch (error) {
-    error.message += `\nChromium stderr (end):\n${stderr.trim().slice(-2000)}`;
+    error.message += `\nChromium stderr (end):\n${browserProcess.stderrEnd()}`;
     throw error;
   } finally {
     if (browser) await browser.close().catch(() => {});
-    if (child.exitCode === null && child.signalCode === null) {
-      child.kill('SIGTERM');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
-      await exited;
-      clearTimeout(timer);
-    }
+    await browserProcess.stop();
     await waitGone(pids);
     home.remove();
   }
