@@ -11,8 +11,11 @@ async function openRaceBoard(names) {
   return openBoard({ host: new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) }) });
 }
 
+// The game's frame, or null until it has been loaded.
+const loadedGameFrame = (page) => page.frame({ url: /\/tools\/marble-race\/index\.html/ });
+
 function gameFrame(page) {
-  const frame = page.frame({ url: /\/tools\/marble-race\/index\.html/ });
+  const frame = loadedGameFrame(page);
   assert.ok(frame, 'the race frame is in the dialog');
   return frame;
 }
@@ -21,7 +24,7 @@ function gameFrame(page) {
 // whether it is racing; nothing while the game is still on its way (it is
 // loaded the first time the race view is on show).
 const game = async (page) => {
-  const frame = page.frame({ url: /\/tools\/marble-race\/index\.html/ });
+  const frame = loadedGameFrame(page);
   if (!frame) return {};
   return frame.evaluate(() => ({
     field: document.getElementById('in_names') ? document.getElementById('in_names').value : undefined,
