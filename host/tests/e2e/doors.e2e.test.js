@@ -157,7 +157,12 @@ test('a download the teacher agrees to is saved where the teacher chose, and the
     const chosen = path.join(home.root, '내 자료', 'lesson.txt');
     fs.mkdirSync(path.dirname(chosen));
     assert.equal(await probe.request('answer_save_dialog', { path: chosen }), true);
-    await waitFor(() => fs.existsSync(chosen) && fs.readFileSync(chosen, 'utf8') === LESSON_FILE.content, 'the saved file');
+    await waitFor(() => fs.existsSync(chosen) && fs.readFileSync(chosen, 'utf8') === LESSON_FILE.content, 'the saved file')
+      .catch(async (error) => {
+        // What the host made of the download, to tell a failed one from a slow one.
+        const seen = { decisions: (await decisions(probe)).downloads, dialogs: await probe.dialogs(), files: fs.readdirSync(path.dirname(chosen)) };
+        throw new Error(`${error.message}; ${JSON.stringify(seen)}`);
+      });
     assert.deepEqual(fs.readdirSync(home.downloads), []);
 
     // The board and its tools never download: their documents have no way

@@ -33,7 +33,18 @@ const DIALOGS = [
   // Its search narrows hundreds of pictures down to a few to walk through.
   { name: 'the lunch picture picker', id: 'meal-symbol-modal', opener: '[data-dish-photo="우유"]', behind: EDIT_TIMETABLE, search: '우유' },
   { name: 'the delete question', id: 'confirm-modal', opener: '[data-delete-widget="memo"]', behind: EDIT_TIMETABLE },
-  { name: 'the draw dialog', id: 'draw-modal', opener: '[data-icon-open][data-widget-id="drawtile"]', behind: EDIT_TIMETABLE },
+  // Its marble race is a document of its own that loads as the dialog opens:
+  // keys pressed into that frame while the game's document is still being
+  // built go nowhere, so the walk begins once the game has started.
+  {
+    name: 'the draw dialog', id: 'draw-modal', opener: '[data-icon-open][data-widget-id="drawtile"]', behind: EDIT_TIMETABLE,
+    settled: () => {
+      const frame = /** @type {HTMLIFrameElement} */ (document.getElementById('marble-race-frame'));
+      const doc = frame.getAttribute('src') ? frame.contentDocument : null;
+      const chooser = doc && doc.getElementById('sltMap');
+      return !!doc && doc.readyState === 'complete' && !!chooser && chooser.children.length > 0;
+    },
+  },
   { name: 'the web-link dialog', id: 'weblink-modal', opener: '[data-icon-open][data-widget-id="linktile"]', behind: EDIT_TIMETABLE },
   { name: 'the month planner', id: 'month-modal', opener: '[data-open-month="sched"]', behind: EDIT_TIMETABLE },
 ];
@@ -91,7 +102,7 @@ function focusTrail(page, id) {
   }, id);
 }
 
-for (const { name, id, opener, behind, search } of DIALOGS) {
+for (const { name, id, opener, behind, search, settled } of DIALOGS) {
   describe(name, () => {
     test('keeps the focus inside itself, lets nothing behind it act, and gives the focus back on closing', async () => {
       const { page, pageErrors } = board;
@@ -100,6 +111,7 @@ for (const { name, id, opener, behind, search } of DIALOGS) {
       await waitFor(async () => (await openOverlays(page)).includes(id), name + ' to open');
       await waitFor(() => page.evaluate((dialogId) => document.getElementById(dialogId).contains(document.activeElement), id),
         'the focus to be placed in ' + name);
+      if (settled) await waitFor(() => page.evaluate(settled), name + ' to finish loading', 30000);
       if (search) {
         await waitFor(() => page.evaluate(() => document.activeElement.id === 'ms-search'), 'the search field to take the focus');
         await page.keyboard.type(search);
