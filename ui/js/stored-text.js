@@ -7,10 +7,11 @@ import { escapeHtml } from './values.js';
 
 // The stored text of the document: compact JSON with every character beyond
 // U+00FF written as a \u escape, so that each character fits in one byte.
-// Browsers keep such a text at one byte a character, while a single Korean
-// letter makes them keep every character in two; local storage copies the
-// whole text on each save, and memo pictures make it megabytes long, so this
-// halves the copy. The parsed document is the same.
+// Local storage copies the whole text on each save, and memo pictures make it
+// megabytes long; a text kept at one byte a character is half the copy, and
+// half the quota: WebKit counts a text kept at two bytes a character at two
+// bytes each against its 5 MiB, and so refused every board above 2.6 MB.
+// The parsed document is the same.
 const WIDE_CHARACTERS = /[\u0100-\uffff]/g;
 // Strings this long are memo bodies with pictures (data URLs). They are
 // nearly all of the document and rarely change between two saves, so their
@@ -23,6 +24,18 @@ let longTextJson = new Map();
 const LONG_TEXT_MARKER = '\u0000' + Math.random().toString(36).slice(2) + Date.now().toString(36) + '\u0000';
 const LONG_TEXT_MARKER_JSON = JSON.stringify(LONG_TEXT_MARKER);
 
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder();
+
+// Escaping leaves only one-byte characters, yet an engine may still keep the
+// result at two bytes a character, as JavaScriptCore kept the text escaped
+// from a document with Korean in it; a text joined from such a piece is kept
+// so as a whole. Decoding the text's bytes gives it back at one byte a
+// character.
+function escapedOneByte(json) {
+  return utf8Decoder.decode(utf8Encoder.encode(escapeWide(json)));
+}
+
 function escapeWide(json) {
   return json.replace(WIDE_CHARACTERS, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
 }
@@ -34,14 +47,14 @@ export function documentText(doc) {
     longTexts.push(value);
     return LONG_TEXT_MARKER;
   });
-  const pieces = escapeWide(skeleton).split(LONG_TEXT_MARKER_JSON);
+  const pieces = escapedOneByte(skeleton).split(LONG_TEXT_MARKER_JSON);
   // Only possible if a stored string were the marker itself: write it plainly.
-  if (pieces.length !== longTexts.length + 1) return escapeWide(JSON.stringify(doc));
+  if (pieces.length !== longTexts.length + 1) return escapedOneByte(JSON.stringify(doc));
   const kept = new Map();
   const parts = [pieces[0]];
   longTexts.forEach((text, i) => {
     let json = kept.get(text) || longTextJson.get(text);
-    if (json === undefined) json = escapeWide(JSON.stringify(text));
+    if (json === undefined) json = escapedOneByte(JSON.stringify(text));
     kept.set(text, json);
     parts.push(json, pieces[i + 1]);
   });

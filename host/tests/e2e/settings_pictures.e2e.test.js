@@ -8,6 +8,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { Probe, makeHome } = require('../../../test-support/host-probe');
+const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 // A picture as a data address of about `kib` KiB, different for each seed.
 function picture(seed, kib) {
@@ -78,6 +79,54 @@ test('a save naming a picture the host never got is refused and the file stays a
       // The next save from the board still gets through whole.
       await probe.eval(`await window.settings.save(${JSON.stringify(documents[2])}); return 1;`);
       assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), documents[2]);
+    } finally {
+      await probe.stop();
+    }
+  } finally {
+    home.remove();
+  }
+});
+
+// A board as large as local storage takes (5 MiB), nearly all of it pictures
+// and the rest Korean text, as a teacher's board with many photos becomes.
+// WebKit counts a text kept at two bytes a character twice against that
+// limit, and a Korean letter anywhere in the document used to make the whole
+// stored text so: such a board was refused from 2.6 MB on.
+test('a board of nearly 5 MB with Korean text is kept in both stores and comes back whole after a restart', async () => {
+  const home = makeHome();
+  const PICTURE_CHARS = 4700000;
+  const readBack = `return { local: localStorage.getItem('varnelo'), stored: storedText(),
+    memo: state.widgets.find((w) => w.id === 'bigmemo') }`;
+  try {
+    let probe = new Probe(home);
+    let saved;
+    try {
+      await probe.booted();
+      await probe.eval(boardGlobalsInstaller());
+      const answer = await probe.eval(`
+        window.__alerts = [];
+        window.alert = (text) => { window.__alerts.push(text); };
+        state.widgets.push({ id: 'bigmemo', type: 'memo', x: 0, y: 6, w: 2, h: 2, title: '현장 체험 학습 사진',
+          text: '', textHtml: '<img class="memo-inline-img" src="data:image/jpeg;base64,' + '/9j/'.repeat(${PICTURE_CHARS / 4}) + '">' });
+        return { saved: saveState(), alerts: window.__alerts };`);
+      assert.deepEqual(answer, { saved: true, alerts: [] });
+      await probe.eval('await flushSettingsFile(); return 1');
+      saved = await probe.eval(readBack);
+      assert.ok(saved.stored.length > PICTURE_CHARS, 'the document holds the picture');
+      assert.equal(saved.local, saved.stored, 'local storage holds the document');
+      assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), saved.stored, 'the file holds the document');
+    } finally {
+      await probe.stop();
+    }
+    probe = new Probe(home);
+    try {
+      await probe.booted();
+      await probe.eval(boardGlobalsInstaller());
+      const again = await probe.eval(readBack);
+      // (Normalisation may move it to a free place on the grid.)
+      assert.deepEqual([again.memo.title, again.memo.textHtml], [saved.memo.title, saved.memo.textHtml],
+        'the memo came back with its picture');
+      assert.equal(again.local, fs.readFileSync(home.settingsFile, 'utf8'), 'the start put the file into local storage');
     } finally {
       await probe.stop();
     }
