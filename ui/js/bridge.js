@@ -179,17 +179,21 @@
         const end = content.indexOf('"', start);
         if (end < 0) break;
         const text = end - start >= PIECE_MIN_LENGTH ? content.slice(start, end) : '';
+        // The host puts a text back exactly as it was cut out, so a text
+        // need not be a whole JSON string: a memo's picture stands in its
+        // markup between escaped quotes, and its text ends with the
+        // backslash of the closing one.
         let piece = '';
         if (text) {
           const id = find(named, text) ?? find(known, text);
-          if (id !== undefined) piece = '\u0000' + id + '\u0000';
-          // An escape inside would need JSON's reading to find the string's end.
-          else if (!text.includes('\\')) {
+          if (id !== undefined) {
+            piece = '\u0000' + id + '\u0000';
+            if (find(named, text) === undefined) keep(named, text, id);
+          } else {
             const fresh = String(nextId++);
             piece = '\u0001' + fresh + '\u0001' + text + '\u0001';
             keep(named, text, fresh);
           }
-          if (id !== undefined && find(named, text) === undefined) keep(named, text, id);
         }
         if (piece) {
           parts.push(content.slice(copied, start), piece);

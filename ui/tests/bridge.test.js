@@ -296,6 +296,25 @@ describe('settings.save with long pictures', () => {
     assert.ok(wires[5].includes(P), 'a picture the latest named document left out is given again');
   });
 
+  // A memo keeps its pictures inside its markup, where the quotes around an
+  // address are escaped in the stored text: the board's biggest pictures.
+  test('a picture inside a memo\'s markup crosses once as well, and texts with escapes are sent exactly', async () => {
+    const { fake, window } = boardWithShell();
+    fake.commands.settings_save = () => null;
+    const memo = (typed, ...images) => JSON.stringify({
+      widgets: [{ type: 'memo', title: '알림장', textHtml: typed + images.map((src) => `<img class="memo-inline-img" src="${src}">`).join('') }],
+    });
+    const LOOKALIKE = 'data:' + '"줄\\바꿈"\n\t'.repeat(3000);
+    const documents = [memo('가', P), memo('가나', P), memo('가나다', P, Q), memo(LOOKALIKE, Q), memo(LOOKALIKE + '!', Q), memo('', P)];
+    for (const d of documents) await window.settings.save(d);
+    const wires = sent(fake);
+    const held = new Map();
+    assert.deepEqual(wires.map((wire) => expand(wire, held)), documents);
+    assert.ok(wires[1].length < 300, 'the second save names the picture it already sent');
+    assert.ok(wires[2].length < Q.length + 300 && wires[2].includes(Q), 'only the new picture crosses');
+    assert.ok(wires[5].includes(P), 'a picture the latest named document left out is given again');
+  });
+
   test('a save that named pictures and failed is sent once more whole, and the next one gives every picture', async () => {
     const { fake, window } = boardWithShell();
     let refuse = false;

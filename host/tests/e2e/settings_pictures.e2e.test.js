@@ -35,6 +35,10 @@ const documents = [
   { title: '한 장 빠짐', memos: [{ images: [P2] }], note: '"data:는 글자' },
   { title: '그림 없음', memos: [] },
   { title: '다시 그 그림', memos: [{ images: [P1] }] },
+  // A memo keeps its pictures in its markup, between quotes that the JSON
+  // escapes.
+  { title: '메모 속 그림', memos: [{ textHtml: `<div>준비물</div><img class="memo-inline-img" src="${P2}">` }] },
+  { title: '메모 속 그림 고침', memos: [{ textHtml: `<div>준비물!</div><img class="memo-inline-img" src="${P2}">` }] },
 ].map((doc) => JSON.stringify(doc));
 
 test('every save of a board with pictures reaches the file whole and exact, and a restart reads it back', async () => {
