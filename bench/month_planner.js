@@ -1,15 +1,18 @@
-// Keystroke to saved in the month planner, in headless Chromium, with a 5 MB
-// board document (memo pictures as data URLs): the time from a key press in
-// a planner field until the document is in local storage and has been handed
-// to the host's save, beside JSON.stringify of the same document, and where
-// the time of one keystroke goes.
+// Keystroke to saved in the month planner with a 5 MB board document (memo
+// pictures as data URLs): the time from a key press in a planner field until
+// the document is in local storage and has been handed to the host's save,
+// in headless Chromium beside JSON.stringify of the same document, then in
+// the host as it ships; and where the time of one keystroke goes in each.
 'use strict';
 
+const fs = require('node:fs');
 const { openBoard } = require('../test-support/browser-board');
 const { pageApiScript, playRelay } = require('../test-support/fake-host');
-const { median, quantile, fixed, pad } = require('./lib/common');
+const { boardGlobalsInstaller } = require('../test-support/board-globals');
+const { makeHome, median, quantile, fixed, pad } = require('./lib/common');
 
-// 5 MB: near the most local storage takes (it counts two bytes per character).
+// 5 MB: near the most local storage takes (Chromium's counts two bytes a
+// character, WebKit's 5 MiB one byte a character of the stored text).
 const DOCUMENT_BYTES = 5 * 1000 * 1000;
 const FRAME_MS = 1000 / 60;
 const PLANNER_DAY = '20260819';
@@ -17,13 +20,20 @@ const PLANNER_DAY = '20260819';
 // The host as the board sees it, inside the page: the host's own page API,
 // and in place of the host's relay an answer in the page that comes at once
 // and notes when each document was handed over. The real host's own cost of
-// a save (its relay and the file write) is measured in section 1.
+// a save (its relay and the file write) is measured in section 1. The page
+// names the pictures the host holds already; the stand-in puts them back as
+// the host does, so that what it got can be compared.
 const STAND_IN_HOST = `window.__handedOver = [];
+const held = new Map();
+const expand = (wire) => (!wire.startsWith('\\u0002') ? wire : wire.slice(1).replace(
+  /\\u0001(\\d+)\\u0001([^\\u0001]*)\\u0001|\\u0000(\\d+)\\u0000/g,
+  (_, id, text, named) => (id !== undefined ? (held.set(id, text), text) : held.get(named))));
 (${playRelay})(document, (op, args) => {
   if (op === 'window.is_maximized') return false;
   if (op !== 'command') return null;
   if (args.command === 'settings_save') {
-    window.__handedOver.push({ at: performance.now(), content: args.args.content });
+    const at = performance.now();
+    window.__handedOver.push({ at, content: expand(args.args.content) });
     if (window.__handedOver.length > 4) window.__handedOver.shift();
     return null;
   }
@@ -129,7 +139,102 @@ function checkStores({ day }) {
   return null;
 }
 
-async function run({ keys = 40, partRounds = 20, log = console.log } = {}) {
+// Runs in the host's page: the real settings service, with the moment each
+// document is handed to it noted, as the stand-in host notes it in Chromium.
+function noteHandOvers() {
+  const save = window.settings.save;
+  window.__handedOver = [];
+  window.settings.save = (content) => {
+    const at = performance.now();
+    window.__handedOver.push({ at, content });
+    if (window.__handedOver.length > 4) window.__handedOver.shift();
+    if (window.__onHandedOver) window.__onHandedOver(at);
+    return save(content);
+  };
+}
+
+// Runs in the host's page: one keystroke's input in the planner field, as the
+// field's editor raises it after a key (the host's window has no keyboard of
+// its own on a virtual screen), from a quiet moment after a frame until the
+// document is handed to the host.
+async function typeInHost({ day, key }) {
+  const field = document.querySelector(`.month-input[data-date-key="${day}"]`);
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  const handed = new Promise((resolve) => { window.__onHandedOver = resolve; });
+  const down = performance.now();
+  if (key === 'Backspace') field.value = field.value.slice(0, -1);
+  else field.value += key;
+  field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: key === 'Backspace' ? 'deleteContentBackward' : 'insertText', data: key === 'Backspace' ? null : key }));
+  const handled = performance.now();
+  const saved = await handed;
+  window.__onHandedOver = null;
+  return { down, handled, saved };
+}
+
+// Runs in the host's page: the parts of one save, each on its own.
+function measureHostParts({ rounds }) {
+  const parts = { oneByte: [], oneByteStorage: [], handOver: [], saveState: [] };
+  for (let round = 0; round < rounds + 2; round += 1) {
+    let t = performance.now();
+    const text = documentText(state);
+    const oneByte = performance.now() - t;
+    t = performance.now();
+    localStorage.setItem(STORAGE_KEY, text);
+    const oneByteStorage = performance.now() - t;
+    t = performance.now();
+    window.settings.save(text);
+    const handOver = performance.now() - t;
+    t = performance.now();
+    if (!saveState()) throw new Error('saveState refused the document');
+    const whole = performance.now() - t;
+    if (round < 2) continue;
+    parts.oneByte.push(oneByte);
+    parts.oneByteStorage.push(oneByteStorage);
+    parts.handOver.push(handOver);
+    parts.saveState.push(whole);
+  }
+  return parts;
+}
+
+// The same board and keystrokes in the host as it ships: WebKitGTK, the real
+// page API and relay, the settings file written at every save.
+async function runInHost({ Probe, keys, partRounds }) {
+  const home = makeHome('planner');
+  const probe = new Probe(home);
+  try {
+    await probe.booted();
+    await probe.eval(boardGlobalsInstaller());
+    const size = await probe.eval(`(${noteHandOvers})();
+      return (${prepareBoard})(${JSON.stringify({ bytes: DOCUMENT_BYTES, day: PLANNER_DAY })});`);
+    const press = (key) => probe.eval(`return await (${typeInHost})(${JSON.stringify({ day: PLANNER_DAY, key })});`);
+    for (const key of ['b', 'Backspace', 'a', 'Backspace']) await press(key);
+    const toSaved = [];
+    const toHandled = [];
+    for (let i = 0; i < keys; i += 1) {
+      const times = await press(i % 5 === 4 ? 'Backspace' : String.fromCharCode(97 + (i % 26)));
+      toSaved.push(times.saved - times.down);
+      toHandled.push(times.handled - times.down);
+    }
+    const broken = await probe.eval(`return (${checkStores})(${JSON.stringify({ day: PLANNER_DAY })});`);
+    if (broken) throw new Error('in the host: ' + broken);
+    const parts = await probe.eval(`return (${measureHostParts})(${JSON.stringify({ rounds: partRounds })});`);
+    // The last save has reached the file: it holds what local storage holds.
+    await probe.eval('await flushSettingsFile(); return 1');
+    const local = await probe.eval('return localStorage.getItem(STORAGE_KEY)');
+    if (fs.readFileSync(home.settingsFile, 'utf8') !== local) {
+      throw new Error('in the host: the settings file differs from local storage');
+    }
+    return { size, toSaved, toHandled, parts };
+  } finally {
+    await probe.stop();
+    home.remove();
+  }
+}
+
+async function run({ Probe, keys = 40, partRounds = 20, log = console.log } = {}) {
+  const spread = (values) => `${fixed(quantile(values, 0.25), 2)}–${fixed(quantile(values, 0.75), 2)}`;
+  const line = (name, values) => `  ${name.padEnd(52)} median ${pad(fixed(median(values), 2), 7)} ms  (p25–p75 ${spread(values)} ms)`;
+  let result;
   const board = await openBoard({
     viewport: { width: 1600, height: 916 },
     beforeLoad: (page) => page.addInitScript(STAND_IN_HOST),
@@ -158,8 +263,6 @@ async function run({ keys = 40, partRounds = 20, log = console.log } = {}) {
     if (broken) throw new Error(broken);
     const parts = await page.evaluate(measureParts, { rounds: partRounds });
 
-    const spread = (values) => `${fixed(quantile(values, 0.25), 2)}–${fixed(quantile(values, 0.75), 2)}`;
-    const line = (name, values) => `  ${name.padEnd(52)} median ${pad(fixed(median(values), 2), 7)} ms  (p25–p75 ${spread(values)} ms)`;
     const savedMedian = median(toSaved);
     const stringifyMedian = median(stringifyBeside);
     log(`document of ${size} characters (${fixed(size / 1e6, 2)} M), ${keys} key presses in a planner field`);
@@ -177,10 +280,23 @@ async function run({ keys = 40, partRounds = 20, log = console.log } = {}) {
     log(line('handing the text to the host (page API, stand-in relay)', parts.handOver));
     log(line('saveState (the three above in one call)', parts.saveState));
     log(line('updateScheduleWidgets (redraw + refit of 5 days)', parts.schedule));
-    return { savedMedian, stringifyMedian, frames: savedMedian / FRAME_MS };
+    result = { savedMedian, stringifyMedian, frames: savedMedian / FRAME_MS };
   } finally {
     await board.close();
   }
+
+  const host = await runInHost({ Probe, keys, partRounds });
+  const hostSaved = median(host.toSaved);
+  log(`in the host as it ships (WebKitGTK, real relay and settings file), document of ${host.size} characters, ` +
+      `${keys} inputs in the same field:`);
+  log(line('input → in local storage and handed to the host', host.toSaved));
+  log(line('input → input handled (schedule redrawn)', host.toHandled));
+  log(`  input → saved: ${fixed(hostSaved / FRAME_MS, 2)} frames of 60 Hz; ${fixed(hostSaved / result.savedMedian, 2)}× Chromium's key → saved above`);
+  log(line('documentText(state)', host.parts.oneByte));
+  log(line('localStorage.setItem of that text', host.parts.oneByteStorage));
+  log(line('handing the text to the host (page API, real relay)', host.parts.handOver));
+  log(line('saveState (the three above in one call)', host.parts.saveState));
+  return { ...result, hostSavedMedian: hostSaved };
 }
 
 module.exports = { run };

@@ -94,7 +94,7 @@ async function main() {
 
   await section('6. Board face in headless Chromium: the clock tick and refitting 20 text banners', () => boardFace.run());
 
-  await section('7. Month planner in headless Chromium: key press to saved with a 5 MB document', () => monthPlanner.run());
+  await section('7. Month planner: key press to saved with a 5 MB document, in headless Chromium and in the host', () => monthPlanner.run({ Probe }));
 
   await section('8. Marble race in headless Chromium: step + drawing per frame with 30 and 100 marbles, memory over 20 races', () => marbleRace.run());
   await section('9. The draw in headless Chromium: the wheel turning with 30 names and the confetti shower', () => drawEffects.run());

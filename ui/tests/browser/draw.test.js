@@ -188,11 +188,21 @@ test('automatic exclusion takes the winner out 1.8 s after the announcement, the
   await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
     await showWheel(page);
     await page.check('#roulette-opt-remove');
+    // When the winner was announced, on the page's clock: the wheel comes to
+    // rest on a frame, and where the frames fall depends on when the clock
+    // was taken over.
+    await page.evaluate(() => {
+      const result = document.getElementById('roulette-result');
+      new MutationObserver(() => {
+        if (result.textContent && window.__announcedAt === undefined) window.__announcedAt = Date.now();
+      }).observe(result, { childList: true, subtree: true, characterData: true });
+    });
     await page.click('#roulette-spin');
     await page.clock.runFor(9300);
     const winner = await nameUnderPointer(page);
     assert.equal(await page.textContent('#roulette-result .draw-pill b'), winner);
-    await page.clock.runFor(1700);
+    const untilExclusion = await page.evaluate(() => window.__announcedAt + 1800 - Date.now());
+    await page.clock.runFor(untilExclusion - 100);
     assert.equal((await chipNames(page)).length, 8, 'still there before 1.8 s');
     await page.clock.runFor(200);
     const left = EIGHT.filter((name) => name !== winner);
