@@ -7,7 +7,7 @@
 
 const fs = require('node:fs');
 const { openBoard } = require('../test-support/browser-board');
-const { pageApiScript, playRelay } = require('../test-support/fake-host');
+const { pageApiScript, playRelay, expandPieced } = require('../test-support/fake-host');
 const { boardGlobalsInstaller } = require('../test-support/board-globals');
 const { makeHome, median, quantile, fixed, pad } = require('./lib/common');
 
@@ -25,15 +25,12 @@ const PLANNER_DAY = '20260819';
 // the host does, so that what it got can be compared.
 const STAND_IN_HOST = `window.__handedOver = [];
 const held = new Map();
-const expand = (wire) => (!wire.startsWith('\\u0002') ? wire : wire.slice(1).replace(
-  /\\u0001(\\d+)\\u0001([^\\u0001]*)\\u0001|\\u0000(\\d+)\\u0000/g,
-  (_, id, text, named) => (id !== undefined ? (held.set(id, text), text) : held.get(named))));
 (${playRelay})(document, (op, args) => {
   if (op === 'window.is_maximized') return false;
   if (op !== 'command') return null;
   if (args.command === 'settings_save') {
     const at = performance.now();
-    window.__handedOver.push({ at, content: expand(args.args.content) });
+    window.__handedOver.push({ at, content: (${expandPieced})(args.args.content, held) });
     if (window.__handedOver.length > 4) window.__handedOver.shift();
     return null;
   }
@@ -78,41 +75,32 @@ function prepareBoard({ bytes, day }) {
 }
 
 // Runs in the page: the parts of one keystroke's work, each on its own, in
-// interleaved rounds, beside JSON.stringify alone.
-function measureParts({ rounds }) {
+// interleaved rounds; with `plainText`, beside JSON.stringify alone and its
+// text stored (WebKit's local storage refuses that text at 5 MB: it keeps it
+// at two bytes a character).
+function measureParts({ rounds, plainText }) {
   const parts = { stringify: [], storage: [], oneByte: [], oneByteStorage: [], handOver: [], schedule: [], saveState: [] };
   for (let round = 0; round < rounds + 2; round += 1) {
-    let t = performance.now();
-    const text = JSON.stringify(state);
-    const stringify = performance.now() - t;
-    t = performance.now();
-    localStorage.setItem(STORAGE_KEY, text);
-    const storage = performance.now() - t;
+    const took = {};
+    const time = (name, work) => {
+      const t = performance.now();
+      const value = work();
+      took[name] = performance.now() - t;
+      return value;
+    };
+    if (plainText) {
+      const text = time('stringify', () => JSON.stringify(state));
+      time('storage', () => localStorage.setItem(STORAGE_KEY, text));
+    }
     // What saveState stores: the same document with Korean text as escapes,
     // one byte a character.
-    t = performance.now();
-    const oneByteText = documentText(state);
-    const oneByte = performance.now() - t;
-    t = performance.now();
-    localStorage.setItem(STORAGE_KEY, oneByteText);
-    const oneByteStorage = performance.now() - t;
-    t = performance.now();
-    window.settings.save(oneByteText);
-    const handOver = performance.now() - t;
-    t = performance.now();
-    updateScheduleWidgets();
-    const schedule = performance.now() - t;
-    t = performance.now();
-    if (!saveState()) throw new Error('saveState refused the document');
-    const whole = performance.now() - t;
+    const oneByteText = time('oneByte', () => documentText(state));
+    time('oneByteStorage', () => localStorage.setItem(STORAGE_KEY, oneByteText));
+    time('handOver', () => window.settings.save(oneByteText));
+    time('schedule', () => updateScheduleWidgets());
+    if (!time('saveState', () => saveState())) throw new Error('saveState refused the document');
     if (round < 2) continue;  // warm-up
-    parts.stringify.push(stringify);
-    parts.storage.push(storage);
-    parts.oneByte.push(oneByte);
-    parts.oneByteStorage.push(oneByteStorage);
-    parts.handOver.push(handOver);
-    parts.schedule.push(schedule);
-    parts.saveState.push(whole);
+    for (const [name, ms] of Object.entries(took)) parts[name].push(ms);
   }
   return parts;
 }
@@ -171,31 +159,6 @@ async function typeInHost({ day, key }) {
   return { down, handled, saved };
 }
 
-// Runs in the host's page: the parts of one save, each on its own.
-function measureHostParts({ rounds }) {
-  const parts = { oneByte: [], oneByteStorage: [], handOver: [], saveState: [] };
-  for (let round = 0; round < rounds + 2; round += 1) {
-    let t = performance.now();
-    const text = documentText(state);
-    const oneByte = performance.now() - t;
-    t = performance.now();
-    localStorage.setItem(STORAGE_KEY, text);
-    const oneByteStorage = performance.now() - t;
-    t = performance.now();
-    window.settings.save(text);
-    const handOver = performance.now() - t;
-    t = performance.now();
-    if (!saveState()) throw new Error('saveState refused the document');
-    const whole = performance.now() - t;
-    if (round < 2) continue;
-    parts.oneByte.push(oneByte);
-    parts.oneByteStorage.push(oneByteStorage);
-    parts.handOver.push(handOver);
-    parts.saveState.push(whole);
-  }
-  return parts;
-}
-
 // The same board and keystrokes in the host as it ships: WebKitGTK, the real
 // page API and relay, the settings file written at every save.
 async function runInHost({ Probe, keys, partRounds }) {
@@ -217,7 +180,7 @@ async function runInHost({ Probe, keys, partRounds }) {
     }
     const broken = await probe.eval(`return (${checkStores})(${JSON.stringify({ day: PLANNER_DAY })});`);
     if (broken) throw new Error('in the host: ' + broken);
-    const parts = await probe.eval(`return (${measureHostParts})(${JSON.stringify({ rounds: partRounds })});`);
+    const parts = await probe.eval(`return (${measureParts})(${JSON.stringify({ rounds: partRounds, plainText: false })});`);
     // The last save has reached the file: it holds what local storage holds.
     await probe.eval('await flushSettingsFile(); return 1');
     const local = await probe.eval('return localStorage.getItem(STORAGE_KEY)');
@@ -261,7 +224,7 @@ async function run({ Probe, keys = 40, partRounds = 20, log = console.log } = {}
     }
     const broken = await page.evaluate(checkStores, { day: PLANNER_DAY });
     if (broken) throw new Error(broken);
-    const parts = await page.evaluate(measureParts, { rounds: partRounds });
+    const parts = await page.evaluate(measureParts, { rounds: partRounds, plainText: true });
 
     const savedMedian = median(toSaved);
     const stringifyMedian = median(stringifyBeside);
@@ -296,6 +259,7 @@ async function run({ Probe, keys = 40, partRounds = 20, log = console.log } = {}
   log(line('localStorage.setItem of that text', host.parts.oneByteStorage));
   log(line('handing the text to the host (page API, real relay)', host.parts.handOver));
   log(line('saveState (the three above in one call)', host.parts.saveState));
+  log(line('updateScheduleWidgets (redraw + refit of 5 days)', host.parts.schedule));
   return { ...result, hostSavedMedian: hostSaved };
 }
 

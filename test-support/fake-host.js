@@ -151,4 +151,20 @@ class FakeHost {
   }
 }
 
-module.exports = { FakeHost, pageApiScript, playRelay };
+// The host's reading of a document in the pieced form the page sends (texts
+// it holds already named, new ones given once), for stand-in hosts: `held`
+// keeps the given texts from one document to the next. Runs in Node and, as
+// its source text, in a page: it uses nothing from its surroundings.
+function expandPieced(wire, held) {
+  if (!wire.startsWith('\u0002')) return wire;
+  return wire.slice(1).replace(/\u0001(\d+)\u0001([^\u0001]*)\u0001|\u0000(\d+)\u0000/g, (_, id, text, named) => {
+    if (id !== undefined) {
+      held.set(id, text);
+      return text;
+    }
+    if (!held.has(named)) throw new Error(`never given: ${named}`);
+    return held.get(named);
+  });
+}
+
+module.exports = { FakeHost, pageApiScript, playRelay, expandPieced };

@@ -4,6 +4,7 @@ const { test, describe } = require('node:test');
 const assert = require('node:assert/strict');
 const { plain, settle } = require('../../test-support/board-modules');
 const { createFakeClock, createFakeShell, loadBridge } = require('./helpers/fake-shell');
+const { expandPieced } = require('../../test-support/fake-host');
 
 const CORK = { bg: '#e6d5b8', frame: '#6d4c41', accent: '#6d4c41', accentFg: '#fff' };
 
@@ -272,16 +273,6 @@ describe('settings.save with long pictures', () => {
   const SHORT = picture('C', 100);
   const doc = (...images) => JSON.stringify({ title: '메모', images });
   const sent = (fake) => fake.callsOf('invoke').map(({ args }) => args.content);
-  // The host's reading of what was sent, for the texts these tests use.
-  const expand = (wire, held) => {
-    if (!wire.startsWith('\u0002')) return wire;
-    return wire.slice(1).replace(/\u0001(\d+)\u0001([^\u0001]*)\u0001|\u0000(\d+)\u0000/g, (_, id, text, named) => {
-      if (id !== undefined) { held.set(id, text); return text; }
-      if (!held.has(named)) throw new Error(`never given: ${named}`);
-      return held.get(named);
-    });
-  };
-
   test('a picture crosses once; later saves name it, and each expands to its document exactly', async () => {
     const { fake, window } = boardWithShell();
     fake.commands.settings_save = () => null;
@@ -289,7 +280,7 @@ describe('settings.save with long pictures', () => {
     for (const d of documents) await window.settings.save(d);
     const wires = sent(fake);
     const held = new Map();
-    assert.deepEqual(wires.map((wire) => expand(wire, held)), documents);
+    assert.deepEqual(wires.map((wire) => expandPieced(wire, held)), documents);
     assert.ok(wires[1].length < 200, 'the second save names the picture it already sent');
     assert.equal(wires[3], documents[3], 'a document without long texts goes as it is');
     assert.ok(wires[4].length < 200, 'a document without long texts leaves the held pictures as they were');
@@ -309,7 +300,7 @@ describe('settings.save with long pictures', () => {
     for (const d of documents) await window.settings.save(d);
     const wires = sent(fake);
     const held = new Map();
-    assert.deepEqual(wires.map((wire) => expand(wire, held)), documents);
+    assert.deepEqual(wires.map((wire) => expandPieced(wire, held)), documents);
     assert.ok(wires[1].length < 300, 'the second save names the picture it already sent');
     assert.ok(wires[2].length < Q.length + 300 && wires[2].includes(Q), 'only the new picture crosses');
     assert.ok(wires[5].includes(P), 'a picture the latest named document left out is given again');
