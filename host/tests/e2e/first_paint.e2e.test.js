@@ -6,6 +6,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
 const { withBootedBoard, waitFor } = require('../../../test-support/host-probe');
 const { captureWindow, windowOfProcess, isPainted } = require('../../../test-support/window-picture');
 
@@ -51,4 +53,36 @@ test('a window showing only its background counts as not painted', () => {
   assert.equal(isPainted(card, { x: 0, y: 0, width: 100, height: 100 }, UNPAINTED), true);
   const cardWithoutText = { width: 100, height: 100, rgb: () => [255, 255, 255] };
   assert.equal(isPainted(cardWithoutText, { x: 0, y: 0, width: 100, height: 100 }, UNPAINTED), false);
+});
+
+// The web process paints the board on the CPU, so the host's own process has
+// no use for GL; a GL driver loaded there (Mesa's software rasteriser and
+// LLVM, without a graphics card) costs tens of MiB and part of a second at
+// every start. The switches the host uses to keep it out must not reach the
+// processes it starts: the web process needs its driver.
+const GL_DRIVER = /\/(libLLVM[^/]*|[\w-]+_dri\.so|libGLX_mesa[^/]*|libEGL_mesa[^/]*)$/;
+const SWITCHES = ['GDK_GL', '__EGL_VENDOR_LIBRARY_FILENAMES'];
+
+const mappedFiles = (pid) => [...new Set(fs.readFileSync(`/proc/${pid}/maps`, 'utf8')
+  .split('\n').map((line) => line.split(/\s+/)[5]).filter(Boolean))];
+
+function environmentOf(pid) {
+  const entries = fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').filter(Boolean);
+  return Object.fromEntries(entries.map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]));
+}
+
+test('the host\'s own process loads no GL driver, and the processes it starts get the environment it was given', async () => {
+  await withBootedBoard(async (probe) => {
+    const host = probe.child.pid;
+    const files = mappedFiles(host);
+    assert.ok(files.some((file) => /libwebkit2gtk/.test(file)), 'these are the host\'s maps');
+    assert.deepEqual(files.filter((file) => GL_DRIVER.test(file)), []);
+
+    const children = spawnSync('pgrep', ['-P', String(host)], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
+    assert.ok(children.length >= 2, `the web and network processes run: ${children.join(', ')}`);
+    for (const child of children) {
+      const environment = environmentOf(child);
+      for (const name of SWITCHES) assert.equal(environment[name], process.env[name], `${name} of process ${child}`);
+    }
+  });
 });
