@@ -1,6 +1,5 @@
 #include "backend/gtk/gtk_backend.h"
 
-#include "backend/gtk/host_without_gl.h"
 #include "backend/gtk/shell_window.h"
 #include "backend/gtk/window_icons.h"
 
@@ -54,7 +53,7 @@ bool GtkBackend::take_instance_lock() {
 
 int GtkBackend::run(Delegate& delegate, int argc, char** argv) {
   delegate_ = &delegate;
-  if (!init_gtk_without_gl(&argc, &argv)) {
+  if (!without_gl_.init_gtk(&argc, &argv)) {
     std::fprintf(stderr, "다솜판 실행 실패: the display could not be opened\n");
     return 1;
   }
@@ -79,7 +78,7 @@ gint GtkBackend::on_command_line(GApplication*, GApplicationCommandLine*, gpoint
   // handed over by the single-instance guard. Their arguments are not used.
   if (!backend->started_) {
     backend->started_ = true;
-    settle_web_view_display_without_gl();
+    backend->without_gl_.settle_web_view_display();
     backend->delegate_->on_first_start();
   } else {
     backend->delegate_->on_second_start();

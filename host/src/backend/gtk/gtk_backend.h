@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/host_without_gl.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -51,6 +52,8 @@ class GtkBackend final : public Backend {
   static void on_download_failed(WebKitDownload* download, GError* error, gpointer self);
   bool take_instance_lock();
 
+  // First, so that its switches are set before anything starts a thread.
+  HostWithoutGl without_gl_;
   std::string application_id_;
   Delegate* delegate_ = nullptr;
   GtkApplication* application_ = nullptr;

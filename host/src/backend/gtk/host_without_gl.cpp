@@ -3,53 +3,52 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <optional>
-#include <string>
-
 namespace dasompan::backend::gtk {
 namespace {
 
-// Sets a variable for the length of one call and puts back what was there,
-// so that nothing the host starts later (the web processes, a browser for a
-// web-page tile) inherits it.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = g_getenv(name)) previous_ = old;
-    g_setenv(name, value, TRUE);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      g_setenv(name_, previous_->c_str(), TRUE);
-    } else {
-      g_unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+void set_switch(const char* name, const char* value, std::optional<std::string>& previous) {
+  if (const char* old = g_getenv(name)) previous = old;
+  g_setenv(name, value, TRUE);
+}
 
 }  // namespace
 
-bool init_gtk_without_gl(int* argc, char*** argv) {
-  // GDK reads this once, in gtk_init; without it, opening the display asks
-  // the GL driver which visuals suit GL.
-  ScopedEnvironment no_gl("GDK_GL", "disable");
-  return gtk_init_check(argc, argv) != FALSE;
+HostWithoutGl::HostWithoutGl() {
+  // GDK reads this in gtk_init; without it, opening the display asks the GL
+  // driver which visuals suit GL.
+  set_switch(gtk_gl_.name, "disable", gtk_gl_.previous);
+  gtk_gl_.set = true;
+  // WebKit opens its shared EGL display once per process, when its first
+  // settings object is made; with no vendor listed the EGL loader finds no
+  // driver, and WebKit carries on without GL in this process.
+  set_switch(egl_vendors_.name, "/dev/null", egl_vendors_.previous);
+  egl_vendors_.set = true;
 }
 
-void settle_web_view_display_without_gl() {
-  // WebKit opens its shared EGL display once per process, when its first
-  // settings object is made. With an empty vendor list the EGL loader finds
-  // no driver and WebKit carries on without GL here, which this host never
-  // uses (hardware acceleration is off); its web processes are started later
-  // with the environment put back, and open their own display as before.
-  ScopedEnvironment no_vendors("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null");
+HostWithoutGl::~HostWithoutGl() {
+  put_back(gtk_gl_);
+  put_back(egl_vendors_);
+}
+
+void HostWithoutGl::put_back(Switch& entry) {
+  if (!entry.set) return;
+  entry.set = false;
+  if (entry.previous) {
+    g_setenv(entry.name, entry.previous->c_str(), TRUE);  // the name exists: replaced in place
+  } else {
+    g_unsetenv(entry.name);
+  }
+}
+
+bool HostWithoutGl::init_gtk(int* argc, char*** argv) {
+  const bool opened = gtk_init_check(argc, argv) != FALSE;
+  put_back(gtk_gl_);
+  return opened;
+}
+
+void HostWithoutGl::settle_web_view_display() {
   g_object_unref(webkit_settings_new());
+  put_back(egl_vendors_);
 }
 
 }  // namespace dasompan::backend::gtk
