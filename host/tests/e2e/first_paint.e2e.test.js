@@ -66,8 +66,16 @@ const SWITCHES = ['GDK_GL', '__EGL_VENDOR_LIBRARY_FILENAMES'];
 const mappedFiles = (pid) => [...new Set(fs.readFileSync(`/proc/${pid}/maps`, 'utf8')
   .split('\n').map((line) => line.split(/\s+/)[5]).filter(Boolean))];
 
+// The environment `pid` was started with; null once it has ended.
 function environmentOf(pid) {
-  const entries = fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').filter(Boolean);
+  let text;
+  try {
+    text = fs.readFileSync(`/proc/${pid}/environ`, 'latin1');
+  } catch (error) {
+    if (error.code === 'ENOENT') return null;
+    throw error;
+  }
+  const entries = text.split('\0').filter(Boolean);
   return Object.fromEntries(entries.map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]));
 }
 
@@ -82,6 +90,7 @@ test('the host\'s own process loads no GL driver, and the processes it starts ge
     assert.ok(children.length >= 2, `the web and network processes run: ${children.join(', ')}`);
     for (const child of children) {
       const environment = environmentOf(child);
+      if (environment === null) continue;
       for (const name of SWITCHES) assert.equal(environment[name], process.env[name], `${name} of process ${child}`);
     }
   });
