@@ -6,7 +6,6 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const { withBootedBoard, waitFor } = require('../../../test-support/host-probe');
 const { captureWindow, windowOfProcess, isPainted } = require('../../../test-support/window-picture');
@@ -66,6 +65,24 @@ const SWITCHES = ['GDK_GL', '__EGL_VENDOR_LIBRARY_FILENAMES'];
 const mappedFiles = (pid) => [...new Set(fs.readFileSync(`/proc/${pid}/maps`, 'utf8')
   .split('\n').map((line) => line.split(/\s+/)[5]).filter(Boolean))];
 
+// The processes `pid` started, read from /proc as the kernel keeps them (no
+// tool the machine may lack).
+function childrenOf(pid) {
+  const children = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch (_) {
+      continue;  // ended between the listing and the read
+    }
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (parent === pid) children.push(entry);
+  }
+  return children;
+}
+
 // The environment `pid` was started with; null once it has ended.
 function environmentOf(pid) {
   let text;
@@ -86,7 +103,7 @@ test('the host\'s own process loads no GL driver, and the processes it starts ge
     assert.ok(files.some((file) => /libwebkit2gtk/.test(file)), 'these are the host\'s maps');
     assert.deepEqual(files.filter((file) => GL_DRIVER.test(file)), []);
 
-    const children = spawnSync('pgrep', ['-P', String(host)], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
+    const children = childrenOf(host);
     assert.ok(children.length >= 2, `the web and network processes run: ${children.join(', ')}`);
     for (const child of children) {
       const environment = environmentOf(child);
