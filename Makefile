@@ -48,9 +48,17 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
+# Test files CTest runs side by side.
+TEST_JOBS   ?= 2
+
 # Every suite runs once: a test that fails is a fault to find, never retried.
+# The slowest test files are listed at the end, failed or not.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
+	@status=0; \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS) \
+	  --output-junit $(abspath $(BUILD_DIR))/test-report.xml || status=$$?; \
+	node tools/slowest_tests.js $(BUILD_DIR)/test-report.xml; \
+	exit $$status
 
 # The board's scripts checked by TypeScript's compiler in JavaScript mode
 # (tsconfig.json); make test runs it too, with the import-cycle check.

@@ -24,7 +24,7 @@ const binaries = {
 process.env.DASOMPAN_PROBE = binaries.probe;
 process.env.DASOMPAN_BIN = binaries.host;
 const { Probe } = require('../test-support/host-probe');
-const { serveBoard } = require('../test-support/browser-board');
+const { serveBoard, closeBrowsers } = require('../test-support/browser-board');
 
 const sizes = require('./sizes');
 const savePath = require('./save_path');
@@ -109,4 +109,4 @@ async function main() {
 main().catch((error) => {
   console.error(error.stack || error);
   process.exitCode = 1;
-});
+}).finally(closeBrowsers);

@@ -1,10 +1,11 @@
 // Runs the board document in Debian's Chromium, for the browser tests and the
 // benchmarks: the ui/ tree served from loopback (board-globals.js tells what
-// is added to the board's modules), a fresh profile per board,
-// and, where a test needs the desktop host, the host's page API talking to a
-// FakeHost (fake-host.js) that keeps the "settings file" in Node and records
-// every call. Once a board has booted, its exports have page-level names
-// (board-globals.js).
+// is added to the board's modules), one browser per process and a fresh
+// context per board (its own storage, cookies and routes), or a profile on
+// disk where a board must be restarted on it; and, where a test needs the
+// desktop host, the host's page API talking to a FakeHost (fake-host.js) that
+// keeps the "settings file" in Node and records every call. Once a board has
+// booted, its exports have page-level names (board-globals.js).
 'use strict';
 
 const fs = require('node:fs');
@@ -81,7 +82,10 @@ let serverUsers = 0;
 // Opens a board. Options:
 //   host: a FakeHost (or true for a new one); omit for an ordinary browser
 //   storage: local storage entries to put in place before the board loads
-//   profile: a profile folder to reuse (a restart); default a fresh one
+//   profile: true for a new profile folder on disk, kept by
+//     `close({ keepProfile: true })` so that a later board may be restarted
+//     on it; a folder to reuse (the restart); default a fresh context with
+//     nothing on disk
 //   viewport: { width, height }, default 1600 × 916 (the window minus its title bar)
 //   beforeLoad: async (page, context) => {}, run before the board document
 //     first loads: the place to install routes that answer outside services
@@ -89,8 +93,8 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
   if (!server) server = await startServer();
   serverUsers += 1;
   const fakeHost = host === true ? new FakeHost() : host || null;
-  const userDataDir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
-  const context = await launchChromium(userDataDir, viewport);
+  const userDataDir = profile === true ? newProfileFolder() : profile || null;
+  const context = userDataDir ? await launchWithProfile(userDataDir, viewport) : await newContext(viewport);
   const page = context.pages()[0] || (await context.newPage());
   const board = {
     page,
@@ -132,30 +136,58 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
   board.reload = () => loadBoard(board);
   board.close = async ({ keepProfile = false } = {}) => {
     await context.close();
-    if (!keepProfile) fs.rmSync(userDataDir, { recursive: true, force: true });
+    if (userDataDir && !keepProfile) fs.rmSync(userDataDir, { recursive: true, force: true });
     await releaseServer();
   };
   await loadBoard(board);
   return board;
 }
 
-function launchChromium(userDataDir, viewport, extraArgs = []) {
+// Browsers of this process by their extra arguments, each started once:
+// starting Chromium costs far more than a context in it.
+const browsers = new Map();
+
+function sharedBrowser(extraArgs = []) {
+  const key = JSON.stringify(extraArgs);
+  if (!browsers.has(key)) {
+    browsers.set(key, chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] }));
+  }
+  return browsers.get(key);
+}
+
+async function newContext(viewport, extraArgs = []) {
+  return (await sharedBrowser(extraArgs)).newContext({ viewport });
+}
+
+// Closes the browsers this process started; a process that opened a board
+// must call it at its end (the tests' harness does after the last test), or
+// the open browser keeps the process alive.
+async function closeBrowsers() {
+  const open = [...browsers.values()];
+  browsers.clear();
+  await Promise.all(open.map(async (browser) => (await browser).close()));
+}
+
+const newProfileFolder = () => fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
+
+// A browser of its own on a profile folder, for a board that a test closes
+// and starts again on the same storage.
+function launchWithProfile(userDataDir, viewport) {
   return chromium.launchPersistentContext(userDataDir, {
-    executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs], viewport,
+    executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS, viewport,
   });
 }
 
 // Opens another document of ui/ (a tool's page: a tool window's, a game's)
 // on its own, without the board, from the same loopback origin, in a fresh
-// profile. Every request to another origin is aborted
+// context (of a browser started with `args`). Every request to another origin is aborted
 // and kept in `outside`; what the page throws is kept in `pageErrors`.
 // `beforeLoad(page, context)` runs before the document first loads.
 async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [], beforeLoad } = {}) {
   if (!server) server = await startServer();
   serverUsers += 1;
-  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'dasompan-chromium-'));
-  const context = await launchChromium(userDataDir, viewport, args);
-  const page = context.pages()[0] || (await context.newPage());
+  const context = await newContext(viewport, args);
+  const page = await context.newPage();
   const origin = server.origin;
   const opened = { page, context, origin, outside: [], pageErrors: [], consoleErrors: [] };
   page.on('pageerror', (error) => opened.pageErrors.push(String(error && error.stack ? error.stack : error)));
@@ -168,7 +200,6 @@ async function openDocument(pathname, { viewport = { width: 1280, height: 720 },
   });
   opened.close = async () => {
     await context.close();
-    fs.rmSync(userDataDir, { recursive: true, force: true });
     await releaseServer();
   };
   try {
@@ -246,4 +277,4 @@ async function waitFor(condition, what, timeoutMs = 5000) {
   }
 }
 
-module.exports = { openBoard, openDocument, holdServer, serveBoard, FakeHost, documentOf, readStorage, waitFor, UI_ROOT };
+module.exports = { openBoard, openDocument, closeBrowsers, holdServer, serveBoard, FakeHost, documentOf, readStorage, waitFor, UI_ROOT };

@@ -14,7 +14,7 @@ const buildDir = path.resolve(repo, process.argv.slice(2).find((arg) => !arg.sta
 const outDir = path.join(buildDir, 'screenshots');
 process.env.DASOMPAN_PROBE = path.join(buildDir, 'tests', 'dasompan_probe');
 process.env.DASOMPAN_BIN = path.join(buildDir, 'bin', 'dasompan');
-const { openBoard, FakeHost } = require('../test-support/browser-board');
+const { openBoard, FakeHost, closeBrowsers } = require('../test-support/browser-board');
 const { Probe, makeHome, waitFor } = require('../test-support/host-probe');
 
 // Every widget type once, laid out the way a teacher might.
@@ -302,4 +302,4 @@ async function main() {
 main().catch((error) => {
   console.error(error.stack || error);
   process.exitCode = 1;
-});
+}).finally(closeBrowsers);

@@ -1,14 +1,14 @@
 // The marble race game in Chromium, under the content policy the host sends:
 // the hand-off fields the draw dialog fills, races run to their end, replays
-// from a race's seed, courses that always finish, fair odds whatever the
-// order of the names, and nothing asked of another origin.
+// from a race's seed, and nothing asked of another origin. The odds and the
+// courses' ends are arithmetic, tested under Node (marble-race-odds).
 'use strict';
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { openDocument, waitFor } = require('../../../test-support/browser-board');
+const { openDocument, waitFor } = require('./harness');
 
 const GAME = '/tools/marble-race/index.html';
 // The policy the host sends with every document, read from the host's source.
@@ -157,50 +157,6 @@ test('a race replayed from its seed is the same race, frame for frame', async ()
     assert.deepEqual(again.standing, first.standing);
     assert.deepEqual(again.positions, first.positions);
     assert.equal(again.names[again.winner], first.names[first.winner]);
-  });
-});
-
-test('every course ends each of 50 seeded races at its goal within its time limit', async () => {
-  await useGame('', async (page) => {
-    const courses = await page.evaluate(async () => {
-      const { createRace } = await import('/tools/marble-race/simulation.js');
-      const { COURSES } = await import('/tools/marble-race/courses.js');
-      const names = ['가', '나', '다', '라', '마', '바', '사', '아'];
-      return COURSES.map((course) => {
-        const ends = [];
-        for (let seed = 1; seed <= 50; seed += 1) {
-          const race = createRace({ course, names, seed: seed * 2654435761 >>> 0 });
-          const result = race.run();
-          ends.push({ decidedBy: result.decidedBy, frames: result.frames, limit: race.limitFrames });
-        }
-        return { title: course.title, ends };
-      });
-    });
-    assert.ok(courses.length >= 4);
-    for (const { title, ends } of courses) {
-      for (const end of ends) {
-        assert.equal(end.decidedBy, 'goal', title);
-        assert.ok(end.frames < end.limit, title);
-      }
-    }
-  });
-});
-
-test('over 400 races of four names each name wins about a quarter, whatever its place in the list', async () => {
-  await useGame('', async (page) => {
-    const wins = await page.evaluate(async () => {
-      const { createRace } = await import('/tools/marble-race/simulation.js');
-      const { COURSES } = await import('/tools/marble-race/courses.js');
-      const counts = [0, 0, 0, 0];
-      for (let seed = 1; seed <= 400; seed += 1) {
-        counts[createRace({ course: COURSES[0], names: ['하나', '둘', '셋', '넷'], seed: seed * 40503 }).run().winner] += 1;
-      }
-      return counts;
-    });
-    for (const count of wins) {
-      assert.ok(count >= 0.17 * 400 && count <= 0.33 * 400, `wins by entry place: ${wins}`);
-    }
-    assert.ok(Math.abs(wins[0] - wins[3]) <= 0.1 * 400, `first entered ${wins[0]}, last entered ${wins[3]}`);
   });
 });
 

@@ -81,19 +81,16 @@ test('a board kept only in local storage moves into a new settings file at boot'
 test('an edit survives a restart through the settings file', async () => {
   const host = new FakeHost({ file: bannerBoard('처음') });
   const first = await openBoard({ host });
-  let profile;
   try {
     await typeIntoBanner(first.page, 'b1', '고친 문구');
     await first.page.waitForFunction(() => JSON.parse(localStorage.getItem('varnelo')).widgets[0].text === '고친 문구');
-    profile = first.profile;
   } finally {
-    await first.close({ keepProfile: true });
+    await first.close();
   }
-  // The restart sees only the file: a fresh profile with nothing stored.
+  // The restart sees only the file: a fresh context with nothing stored.
   await with_({ host: new FakeHost({ file: host.file }) }, async ({ page }) => {
     assert.equal(await page.textContent('[data-text-id="b1"]'), '고친 문구');
   });
-  require('node:fs').rmSync(profile, { recursive: true, force: true });
 });
 
 const SET_ASIDE_PATH = '/home/teacher/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json';
@@ -187,7 +184,7 @@ test('after file writes failed, a restart takes the newer local copy and puts th
   const host = new FakeHost({ file: bannerBoard('처음') });
   // The restart must see the same origin, whose local storage holds the copy.
   const releaseServer = await holdServer();
-  const first = await openBoard({ host });
+  const first = await openBoard({ host, profile: true });
   let profile;
   try {
     await typeIntoBanner(first.page, 'b1', '저장된 문구');
