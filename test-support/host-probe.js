@@ -158,17 +158,28 @@ function runHost(home, extraEnv = {}, limitMs = 15000) {
 // when the move is made, and the motion never reaches the page: while the
 // page has not seen it, the pointer steps to the pixel beside and back, so
 // that a motion ending at (x, y) comes again once the manager lets go.
-async function movePointer(probe, x, y, label = 'main') {
-  await probe.eval(`if (!window.__pointerSeenAt) {
-      window.__pointerSeenAt = null;
-      window.addEventListener('mousemove', (e) => { window.__pointerSeenAt = [e.screenX, e.screenY]; }, true);
-    }
-    return 1`, label);
+// With `seenBy: 'host'` the host's window, not the page, must have seen it:
+// over the resize band along a frameless window's edge the host keeps the
+// motion from the page.
+async function movePointer(probe, x, y, label = 'main', { seenBy = 'page' } = {}) {
+  if (seenBy === 'page') {
+    await probe.eval(`if (!window.__pointerSeenAt) {
+        window.__pointerSeenAt = null;
+        window.addEventListener('mousemove', (e) => { window.__pointerSeenAt = [e.screenX, e.screenY]; }, true);
+      }
+      return 1`, label);
+  }
+  const seenAt = seenBy === 'page'
+    ? () => probe.eval('return window.__pointerSeenAt', label)
+    : async () => {
+      const at = await probe.request('pointer');
+      return at && [at.x, at.y];
+    };
   const moveTo = (...point) => execFileSync('xdotool', ['mousemove', ...point.map(String)]);
   moveTo(x, y);
   let checks = 0;
   await waitFor(async () => {
-    const at = await probe.eval('return window.__pointerSeenAt', label);
+    const at = await seenAt();
     if (at && at[0] === x && at[1] === y) return true;
     checks += 1;
     if (checks % 5 === 0) {

@@ -55,11 +55,13 @@ const RECORD_RELEASES = `if (window.__releases === undefined) {
 // the pixel beside it until `arrived` says the drag has got there. Without
 // it, the press stays with the page, which must then see the release: a
 // window manager's drag would have taken the release instead.
-async function dragFrom(probe, pageX, pageY, dx, dy, arrived = null) {
+// `seenBy`: who must have seen the pointer arrive before the press (see
+// movePointer).
+async function dragFrom(probe, pageX, pageY, dx, dy, arrived = null, seenBy = 'page') {
   const board = await probe.window('main');
   const x = board.x + pageX, y = board.y + pageY;
   const releasesBefore = await probe.eval(RECORD_RELEASES);
-  await movePointer(probe, x, y);
+  await movePointer(probe, x, y, 'main', { seenBy });
   pointer('mousedown', 1);
   for (let step = 1; step <= 10; step += 1) {
     pointer('mousemove', Math.round(x + (dx * step) / 10), Math.round(y + (dy * step) / 10));
@@ -129,19 +131,21 @@ test('a double press on a drag region toggles maximise', async () => {
 test('the frameless board resizes from its edge, but never below 900 x 600', async () => {
   await withTitleBar(async (probe) => {
     const board = await probe.window('main');
-    // The bottom-right corner, inside the band that resizes a frameless window.
+    // The bottom-right corner, inside the band that resizes a frameless
+    // window, whose motions go to the host and not to the page. The drag
+    // has ended only when the window has followed it all the way: the next
+    // drag starts from the corner where this one leaves it.
     await dragFrom(probe, board.width - 2, board.height - 2, -200, -100, async () => {
       const w = await probe.window('main');
-      return w.width <= board.width - 100 && w.height <= board.height - 50;
-    });
+      return w.width === board.width - 200 && w.height === board.height - 100;
+    }, 'host');
     const smaller = await probe.window('main');
-    assert.ok(smaller.width <= board.width - 100 && smaller.height <= board.height - 50,
-      `resized to ${smaller.width} x ${smaller.height}`);
+    assert.deepEqual([smaller.width, smaller.height], [board.width - 200, board.height - 100]);
     // Far past the smallest size, so the drag ends held at it.
     await dragFrom(probe, smaller.width - 2, smaller.height - 2, -1200, -900, async () => {
       const w = await probe.window('main');
       return w.width === 900 && w.height === 600;
-    });
+    }, 'host');
     const smallest = await probe.window('main');
     assert.deepEqual([smallest.width, smallest.height], [900, 600]);
   });

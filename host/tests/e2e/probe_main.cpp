@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -51,6 +52,20 @@ json g_requests = json::array();
 json g_crashes = json::array();
 json g_downloads = json::array();
 json g_created = json::array();
+// Where the pointer was at the last motion or crossing that the X server
+// sent to any window of the host, in screen coordinates, null before any.
+// The host keeps some motions from the page (over the resize band along a
+// frameless window's edge), so the page cannot always tell.
+json g_pointer = nullptr;
+
+void record_pointer_then_dispatch(GdkEvent* event, gpointer) {
+  if (event->type == GDK_MOTION_NOTIFY) {
+    g_pointer = {{"x", std::lround(event->motion.x_root)}, {"y", std::lround(event->motion.y_root)}};
+  } else if (event->type == GDK_ENTER_NOTIFY) {
+    g_pointer = {{"x", std::lround(event->crossing.x_root)}, {"y", std::lround(event->crossing.y_root)}};
+  }
+  gtk_main_do_event(event);
+}
 
 void send(const json& answer) {
   std::fputs((answer.dump() + "\n").c_str(), stdout);
@@ -227,6 +242,7 @@ void handle(const std::string& line) {
                         {"crashes", g_crashes}});
   }
   if (cmd == "dialogs") return succeed(id, list_dialogs());
+  if (cmd == "pointer") return succeed(id, g_pointer);
   if (cmd == "answer_save_dialog") return succeed(id, answer_save_dialog(request.value("path", json())));
   if (cmd == "close_message_boxes") {
     close_message_boxes();
@@ -397,6 +413,14 @@ int main(int argc, char** argv) {
   RecordingDelegate recording(application, std::move(network));
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, nullptr);
+  // GTK puts its own event handler in place when it starts, inside run(); the
+  // watch goes in front of it at the loop's first turn.
+  g_idle_add_full(G_PRIORITY_HIGH,
+                  [](gpointer) -> gboolean {
+                    gdk_event_handler_set(record_pointer_then_dispatch, nullptr, nullptr);
+                    return G_SOURCE_REMOVE;
+                  },
+                  nullptr, nullptr);
   const int status = backend.run(recording, argc, argv);
   g_io_channel_unref(input);
   return status;
