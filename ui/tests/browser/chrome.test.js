@@ -129,10 +129,8 @@ test('full screen hides the title bar and gives the board the whole window; F11 
 });
 
 test('a second toast replaces the first at once and stays 2.2 s from its own start', async () => {
-  await withBoard({}, async (board) => {
+  await withBoard({ beforeLoad: (page) => page.clock.install() }, async (board) => {
     const { page } = board;
-    await page.clock.install();
-    await board.reload();
     // From here on time moves only when the test moves it.
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     const toast = () => page.$eval('#app-toast', (el) => ({
@@ -165,10 +163,8 @@ test('a second toast replaces the first at once and stays 2.2 s from its own sta
 });
 
 test('a toast that arrives while the last one fades out is shown in full', async () => {
-  await withBoard({}, async (board) => {
+  await withBoard({ beforeLoad: (page) => page.clock.install() }, async (board) => {
     const { page } = board;
-    await page.clock.install();
-    await board.reload();
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     const shown = () => page.$eval('#app-toast', (el) => el.classList.contains('is-visible') && !el.hidden);
 

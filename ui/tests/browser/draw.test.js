@@ -13,12 +13,8 @@ const EIGHT = ['김민수', '이서연', '박지호', '최수아', '정우진', 
 // hands: time moves only by runFor.
 async function openDrawBoard(names = [], { clock = true } = {}) {
   const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) });
-  const board = await openBoard({ host });
-  if (clock) {
-    await board.page.clock.install();
-    await board.reload();
-    await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
-  }
+  const board = await openBoard({ host, beforeLoad: clock ? (page) => page.clock.install() : undefined });
+  if (clock) await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
   return board;
 }
 

@@ -21,8 +21,8 @@ const MOTTO = '[data-text-id="motto"]';
 const MEMO_TITLE = '[data-memo-title-id="memo"]';
 const MEMO_BODY = '[data-memo-text-id="memo"]';
 
-async function boardWith(widgets = LAYOUT) {
-  return openBoard({ host: new FakeHost({ file: JSON.stringify({ widgets }) }) });
+async function boardWith(widgets = LAYOUT, { beforeLoad } = {}) {
+  return openBoard({ host: new FakeHost({ file: JSON.stringify({ widgets }) }), beforeLoad });
 }
 
 // Every test runs on a board of its own and must leave no script error behind.
@@ -383,14 +383,12 @@ describe('a click into an editor that has the focus', () => {
 
 describe('click routing', () => {
   test('a drag moves the widget without editing it, and a click right after the drag is ignored', async () => {
-    const board = await boardWith();
+    // The moment after a drag in which clicks are ignored is measured with
+    // the page's timers: holding the clock keeps that moment open.
+    const noon = new Date(2026, 2, 9, 12, 0, 0);
+    const board = await boardWith(LAYOUT, { beforeLoad: (page) => page.clock.install({ time: noon }) });
     try {
       const { page, host } = board;
-      // The moment after a drag in which clicks are ignored is measured with
-      // the page's timers: holding the clock keeps that moment open.
-      const noon = new Date(2026, 2, 9, 12, 0, 0);
-      await page.clock.install({ time: noon });
-      await board.reload();
       await page.clock.pauseAt(new Date(noon.getTime() + 30000));
 
       const from = await boxOf(page, MOTTO);
@@ -521,12 +519,10 @@ describe('moving on to a new day', () => {
 
   for (const { name, eve, picked, morning } of NIGHTS) {
     test(`the board rebuilds for the new day within a minute after midnight, ${name}`, async () => {
-      const board = await boardWith();
+      const at = (h, m, s) => new Date(eve[0], eve[1], eve[2], h, m, s);
+      const board = await boardWith(LAYOUT, { beforeLoad: (page) => page.clock.install({ time: at(23, 58, 0) }) });
       try {
         const { page } = board;
-        const at = (h, m, s) => new Date(eve[0], eve[1], eve[2], h, m, s);
-        await page.clock.install({ time: at(23, 58, 0) });
-        await board.reload();
         await page.clock.pauseAt(at(23, 58, 30));
         await page.evaluate((day) => {
           document.querySelector('.gw[data-id="motto"]').dataset.marker = 'old';

@@ -14,9 +14,7 @@ const RESULTS = ['1등', '청소', '발표', '간식', '칠판', '통과'];
 // A board whose document holds `names`, the page's clock in the test's hands.
 async function openLadderBoard(names) {
   const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) });
-  const board = await openBoard({ host });
-  await board.page.clock.install();
-  await board.reload();
+  const board = await openBoard({ host, beforeLoad: (page) => page.clock.install() });
   await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
   return board;
 }

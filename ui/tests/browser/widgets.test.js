@@ -67,8 +67,6 @@ test('the clocks show the local time on a 12-hour dial at every hour of the day'
   ];
   await withBoard(CLOCKS, async (board) => {
     const { page } = board;
-    await page.clock.install({ time: at(8, 0, 0) });
-    await board.reload();
     for (const { time, digital, ...angles } of cases) {
       await page.clock.setFixedTime(time);
       // Nothing but the board's own one-second tick updates the faces.
@@ -78,14 +76,12 @@ test('the clocks show the local time on a 12-hour dial at every hour of the day'
       assertAngles(shown, angles, time.toTimeString().slice(0, 8));
     }
     assert.deepEqual(board.pageErrors, []);
-  });
+  }, { beforeLoad: (page) => page.clock.install({ time: at(8, 0, 0) }) });
 });
 
 test('the clocks tick once a second as time passes, and the minute turns over', async () => {
   await withBoard(CLOCKS, async (board) => {
     const { page } = board;
-    await page.clock.install({ time: at(10, 58, 0) });
-    await board.reload();
     await page.clock.pauseAt(at(10, 58, 10));
     const before = await readClocks(page);
     assert.equal(before.digital, '10:58');
@@ -98,17 +94,15 @@ test('the clocks tick once a second as time passes, and the minute turns over', 
 
     await page.clock.runFor(60000);
     assert.equal((await readClocks(page)).digital, '10:59');
-  });
+  }, { beforeLoad: (page) => page.clock.install({ time: at(10, 58, 0) }) });
 });
 
 test('a board without clocks runs its one-second tick without errors', async () => {
   await withBoard([{ id: 'b1', type: 'text', x: 0, y: 0, w: 5, h: 1, text: '시계 없음' }], async (board) => {
-    await board.page.clock.install({ time: at(9, 0, 0) });
-    await board.reload();
     await board.page.clock.runFor(5000);
     assert.deepEqual(board.pageErrors, []);
     assert.equal(await board.page.$('#digital-clock'), null);
-  });
+  }, { beforeLoad: (page) => page.clock.install({ time: at(9, 0, 0) }) });
 });
 
 const MARKUP_NAME = '<img src=x onerror="window.__injected=1">학교';
