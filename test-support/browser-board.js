@@ -248,10 +248,11 @@ async function loadBoard(board) {
   // measure text must not race that refit.
   // A test that froze the page's clock can hold the font load up; the
   // wait is then bounded on this side.
+  let timer;
   await Promise.race([
     board.page.evaluate(() => document.fonts.ready.then(() => true)),
-    new Promise((resolve) => setTimeout(resolve, 3000)),
-  ]);
+    new Promise((resolve) => { timer = setTimeout(resolve, 3000); }),
+  ]).finally(() => clearTimeout(timer));
 }
 
 // The document of a stored text (local storage, the settings file), without

@@ -15,6 +15,14 @@ const HOST = process.env.DASOMPAN_BIN || path.resolve(__dirname, '../build/bin/d
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Answers what `promise` answers, or `late` once `ms` have passed; the timer
+// goes when the promise settles, so it keeps no test process waiting.
+function within(promise, ms, late = null) {
+  let timer;
+  const lateAnswer = new Promise((resolve) => { timer = setTimeout(() => resolve(late), ms); });
+  return Promise.race([promise, lateAnswer]).finally(() => clearTimeout(timer));
+}
+
 // A start of the web view on a machine busy with other test suites can take
 // well over the usual bound; this is how long a start may take before the
 // test gives up on it.
@@ -190,4 +198,4 @@ async function movePointer(probe, x, y, label = 'main', { seenBy = 'page' } = {}
   }, `the pointer at (${x}, ${y})`);
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep, withBoard, withBootedBoard, movePointer };
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, within, withBoard, withBootedBoard, movePointer };

@@ -8,7 +8,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, sleep, within } = require('../../../test-support/host-probe');
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
@@ -88,7 +88,7 @@ test('the draw in the host: names typed, a button spin and a throw announce the 
     assert.equal(await pill(probe), await underPointer(probe));
 
     xdotool('key', 'alt+F4');
-    const exit = await Promise.race([probe.exited, sleep(15000).then(() => 'still running')]);
+    const exit = await within(probe.exited, 15000, 'still running');
     assert.deepEqual(exit, { code: 0, signal: null });
     assert.deepEqual(JSON.parse(fs.readFileSync(home.settingsFile, 'utf8')).draw.names, ['Mina', 'Joon', 'Somi', 'Hana']);
   } finally {

@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const { Probe, makeHome, waitFor, sleep, movePointer } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, within, movePointer } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -48,7 +48,7 @@ test('text typed into a memo is in settings.json after Alt+F4 closes the board',
       'nothing was written before the close');
 
     xdotool('key', 'alt+F4');
-    const exit = await Promise.race([probe.exited, sleep(15000).then(() => 'still running')]);
+    const exit = await within(probe.exited, 15000, 'still running');
     assert.deepEqual(exit, { code: 0, signal: null }, 'the board window closed and the process ended');
     const saved = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
     const memo = saved.widgets.find((w) => w.id === 'memo');

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Probe, makeHome, waitFor } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, within } = require('../../../test-support/host-probe');
 const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const KILLS = 300;
@@ -86,13 +86,6 @@ const STORM = (round) => `
     }
   })();
   return true;`;
-
-// Answers what `promise` answers, or null once `ms` have passed.
-function within(promise, ms) {
-  let timer;
-  const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), ms); });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const { isDeepStrictEqual } = require('node:util');
-const { Probe, makeHome, waitFor, sleep, withBootedBoard, movePointer } = require('../../../test-support/host-probe');
+const { Probe, makeHome, waitFor, within, withBootedBoard, movePointer } = require('../../../test-support/host-probe');
 
 // Real pointer and keyboard, through the X server.
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -151,7 +151,7 @@ test('the close button writes the edit in progress to settings.json before the w
       assert.equal(fs.existsSync(home.settingsFile), false, how + ': nothing written before the close');
 
       await click(probe);
-      const exit = await Promise.race([probe.exited, sleep(15000).then(() => 'still running')]);
+      const exit = await within(probe.exited, 15000, 'still running');
       assert.deepEqual(exit, { code: 0, signal: null }, how + ': the board window closed and the process ended');
       const saved = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
       assert.equal(saved.widgets.find((w) => w.id === 'text1').text, text, how);
