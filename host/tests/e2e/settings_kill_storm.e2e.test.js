@@ -14,9 +14,22 @@ const { Probe, makeHome, waitFor, within } = require('../../../test-support/host
 const { boardGlobalsInstaller } = require('../../../test-support/board-globals');
 
 const KILLS = 300;
-// Several boards at once, each in a home of its own: most of a round is the
-// start of the web view, which leaves the disk idle.
+// Several boards, each in a home of its own, each killed a share of the
+// times: most of a round is the start of the web view, which leaves the disk
+// idle, so the homes storm at once.
 const HOMES = 4;
+// The homes can be split between runs of this file (DASOMPAN_STORM_SHARD,
+// "2/4": the second of four runs, each with the homes whose number is its
+// own in turn), so that the test runner spreads them like other files.
+const SHARD = (() => {
+  const text = process.env.DASOMPAN_STORM_SHARD || '1/1';
+  const match = /^(\d+)\/(\d+)$/.exec(text);
+  const [index, count] = match ? [Number(match[1]), Number(match[2])] : [0, 0];
+  if (!(count >= 1 && HOMES % count === 0 && index >= 1 && index <= count)) {
+    throw new Error(`DASOMPAN_STORM_SHARD=${text}: give k/n, with n a divisor of ${HOMES} and 1 <= k <= n`);
+  }
+  return { index, count };
+})();
 // The teacher's own lunch photo makes the document this big, in bytes, as
 // photos make a real board megabytes long; it is drawn only in the symbol
 // picker, so a start does not spend its time on it. The banner carries the
@@ -193,20 +206,25 @@ async function storm(home, firstRound, rounds, tally) {
   }
 }
 
-test(`${KILLS} kills while the board saves leave a whole settings.json every time`, { timeout: 3300000 }, async () => {
+const SHARE = KILLS / HOMES;
+const HOMES_HERE = Array.from({ length: HOMES }, (_, i) => i).filter((i) => i % SHARD.count === SHARD.index - 1);
+const KILLS_HERE = SHARE * HOMES_HERE.length;
+const OF_ALL = SHARD.count === 1 ? '' : ` (${KILLS_HERE} of ${KILLS}: homes ${HOMES_HERE.map((i) => i + 1).join(', ')} of ${HOMES})`;
+
+test(`${KILLS_HERE} kills while the board saves leave a whole settings.json every time${OF_ALL}`, { timeout: 3300000 }, async () => {
   const started = Date.now();
   const tally = { kills: 0, advanced: 0, midWrite: 0 };
-  const homes = Array.from({ length: HOMES }, () => makeHome());
+  const homes = HOMES_HERE.map(() => makeHome());
   try {
-    const share = Math.ceil(KILLS / HOMES);
-    await Promise.all(homes.map((home, i) => storm(home, 1 + i * share, Math.min(share, KILLS - i * share), tally)));
+    // Each home its own rounds, numbered apart from every other home's.
+    await Promise.all(homes.map((home, i) => storm(home, 1 + HOMES_HERE[i] * SHARE, SHARE, tally)));
   } finally {
     homes.forEach((home) => home.remove());
   }
   const seconds = ((Date.now() - started) / 1000).toFixed(1);
   console.log(`# ${tally.kills} kills in ${seconds} s: ${tally.midWrite} during a write, ` +
     `${tally.advanced} after a save of their own round had landed`);
-  assert.equal(tally.kills, KILLS);
+  assert.equal(tally.kills, KILLS_HERE);
   // Otherwise the storm proved nothing.
   assert.ok(tally.midWrite > 0, 'some kills landed in the middle of a write');
   assert.ok(tally.advanced > 0, 'some saves landed between the kills');
