@@ -38,15 +38,33 @@ function makeHome(tag = 'e2e', { marked = false } = {}) {
     ...extra,
   });
   // The web processes may still be writing their data for a moment after the
-  // host has gone; a folder left in /tmp then is no failure of the run.
+  // host has gone; a folder left in /tmp then is no failure of the run. The
+  // removal blocks the whole test process, so it gives up soon (the retries
+  // wait 100, 200, 300 ms) and says who still had the home.
   home.remove = () => {
     try {
-      fs.rmSync(root, { recursive: true, force: true, maxRetries: 30, retryDelay: 100 });
+      fs.rmSync(root, { recursive: true, force: true, maxRetries: 3, retryDelay: 100 });
     } catch (error) {
-      console.error(`left ${root} behind: ${error.message}`);
+      const users = processesOf(home).map(({ pid, name }) => `${name} (${pid})`).join(', ') || 'none';
+      console.error(`left ${root} behind: ${error.message}; processes of this home still running: ${users}`);
     }
   };
   return home;
+}
+
+// The processes started in `home`: their environment names its data folder.
+function processesOf(home) {
+  const mark = Buffer.from(`XDG_DATA_HOME=${home.data}\0`);
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/environ`).includes(mark)) continue;
+      found.push({ pid: Number(pid), name: fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() });
+    } catch (_) {
+      // Gone meanwhile, or not ours to read.
+    }
+  }
+  return found;
 }
 
 module.exports = { makeHome };
