@@ -317,10 +317,16 @@ function pageProcesses(rootPid) {
 test('a board that crashes again and again is reloaded twice, then the teacher is told', async () => {
   await withDoorBoard(async (probe) => {
     const crashes = async () => (await decisions(probe)).crashes;
+    // A killed process is still listed until it is reaped, which may come
+    // just after the host has noticed the crash.
+    const killed = new Set();
     for (let crash = 1; crash <= 3; crash += 1) {
-      const pages = pageProcesses(probe.child.pid);
+      const pages = pageProcesses(probe.child.pid).filter((pid) => !killed.has(pid));
       assert.ok(pages.length > 0, 'the board has a page process');
-      for (const pid of pages) process.kill(pid, 'SIGKILL');
+      for (const pid of pages) {
+        process.kill(pid, 'SIGKILL');
+        killed.add(pid);
+      }
       await waitFor(async () => (await crashes()).length === crash, `crash ${crash} to be noticed`);
       if (crash < 3) {
         await probe.booted();
@@ -331,7 +337,7 @@ test('a board that crashes again and again is reloaded twice, then the teacher i
     const [message] = await probe.dialogs();
     assert.equal(message.text, '다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요.');
     // A reload would have started a page process at once.
-    assert.deepEqual(pageProcesses(probe.child.pid), []);
+    assert.deepEqual(pageProcesses(probe.child.pid).filter((pid) => !killed.has(pid)), []);
     await assert.rejects(probe.eval('return 1'));
   }, { settings: null });
 });
