@@ -18,9 +18,16 @@ const { FakeHost, pageApiScript, playRelay } = require('./fake-host');
 
 const UI_ROOT = path.resolve(__dirname, '..', 'ui');
 const CHROMIUM = process.env.DASOMPAN_CHROMIUM || '/usr/bin/chromium';
+// Nothing leaves the machine: the board asks outside services (the meal
+// menu, symbol pictures) on its own, and every request to another address
+// than loopback goes to a proxy where nobody listens, so it fails unless a
+// test answers it with a route. (A route that aborted them would have to see
+// every request, and routes keep the browser's cache from serving a board
+// that a test loads again.)
 const CHROMIUM_ARGS = [
   '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync',
+  '--proxy-server=http://127.0.0.1:9', '--proxy-bypass-list=127.0.0.1',
 ];
 const MEDIA_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -64,7 +71,13 @@ function startServer() {
       response.end();
       return;
     }
-    response.writeHead(200, { 'content-type': MEDIA_TYPES[path.extname(file)] || 'application/octet-stream' });
+    // Kept by the browser for the rest of the context: a board loaded again
+    // (a restart in a test) takes its files and compiled scripts from the
+    // cache, as the host takes them from the executable.
+    response.writeHead(200, {
+      'content-type': MEDIA_TYPES[path.extname(file)] || 'application/octet-stream',
+      'cache-control': 'max-age=3600',
+    });
     if (BOARD_MODULES.has(url.pathname)) response.end(replaceableExports(fs.readFileSync(file, 'utf8')));
     else fs.createReadStream(file).pipe(response);
   });
@@ -121,11 +134,6 @@ async function openBoard({ host, storage, profile, viewport = { width: 1600, hei
     await page.addInitScript(`(${playRelay})(document, (op, args) => window.__fakeHost(op, args));`);
     await page.addInitScript(pageApiScript('main'));
   }
-  // Nothing leaves the machine: the board asks outside services (the meal
-  // menu, symbol pictures) on its own, and such a request fails here unless
-  // the test answers it. Routes added later are tried first.
-  const origin = server.origin;
-  await context.route((url) => url.origin !== origin, (route) => route.abort());
   if (beforeLoad) await beforeLoad(page, context);
   if (storage) {
     await page.goto(server.origin + BLANK_PATH);
@@ -180,8 +188,9 @@ function launchWithProfile(userDataDir, viewport) {
 
 // Opens another document of ui/ (a tool's page: a tool window's, a game's)
 // on its own, without the board, from the same loopback origin, in a fresh
-// context (of a browser started with `args`). Every request to another origin is aborted
-// and kept in `outside`; what the page throws is kept in `pageErrors`.
+// context (of a browser started with `args`). Every request to another origin
+// fails and is kept in `outside`; what the page throws is kept in
+// `pageErrors`.
 // `beforeLoad(page, context)` runs before the document first loads.
 async function openDocument(pathname, { viewport = { width: 1280, height: 720 }, args = [], beforeLoad } = {}) {
   if (!server) server = await startServer();
@@ -194,9 +203,9 @@ async function openDocument(pathname, { viewport = { width: 1280, height: 720 },
   page.on('console', (message) => {
     if (message.type() === 'error') opened.consoleErrors.push(message.text());
   });
-  await context.route((url) => url.origin !== origin, (route) => {
-    opened.outside.push(route.request().url());
-    return route.abort();
+  context.on('request', (request) => {
+    const url = new URL(request.url());
+    if (/^(https?|wss?):$/.test(url.protocol) && url.origin !== origin) opened.outside.push(request.url());
   });
   opened.close = async () => {
     await context.close();
