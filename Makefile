@@ -48,8 +48,9 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j$$(nproc)
 
-# Test files CTest runs side by side.
-TEST_JOBS   ?= 2
+# Test files CTest runs side by side: one per processor (most of them keep
+# more than one busy).
+TEST_JOBS   ?= $(shell nproc)
 
 # Every suite runs once: a test that fails is a fault to find, never retried.
 # The slowest test files are listed at the end, failed or not.
