@@ -40,3 +40,15 @@ test(`at least ${FLOOR * 100} % of the corpus gets a specific symbol`, () => {
   console.log(`general picture: ${fallBacks.length ? plain(fallBacks).join(', ') : 'none'}`);
   assert.ok(share >= FLOOR, `${(share * 100).toFixed(1)} %`);
 });
+
+test('every dish of the corpus stays one dish, alone or in a menu joined by any separator schools use', () => {
+  const clean = run('cleanDishName');
+  const parse = run('parseDishes');
+  const dishes = CORPUS.filter((raw) => clean(raw) !== '');
+  const split = dishes.filter((raw) => parse(raw).length !== 1);
+  assert.deepEqual(plain(split), [], 'dishes split on their own');
+  const expected = dishes.map(clean);
+  for (const separator of ['<br/>', '<BR>', '\n', '\r\n', '  ', ' <br /> ']) {
+    assert.deepEqual(plain(parse(dishes.join(separator))), expected, JSON.stringify(separator));
+  }
+});

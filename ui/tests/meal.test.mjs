@@ -153,6 +153,43 @@ describe('parseDishes', () => {
       text: '<br/>밥<br/><br/> <br/>(5.6)<br/>국',
       dishes: ['밥', '국'],
     },
+    // Menus of schools that do not use the tag, as the service answers them.
+    {
+      name: 'dishes on lines of their own',
+      text: '미트볼 스파게티1.2.5.6.10.12.13.\n페스츄리스프1.2.5.6.15.\n오 이피클\r\n배추김치9.\n우유2.',
+      dishes: ['미트볼 스파게티', '페스츄리스프', '오 이피클', '배추김치', '우유'],
+    },
+    {
+      name: 'an allergy group in brackets closes each dish, with no separator after it',
+      text: '참치주먹밥  (1.5.9.10.13.)우동장국  (1.5.6.9.13.)신전떡볶이 (1.2.5.6.13.)단무지',
+      dishes: ['참치주먹밥', '우동장국', '신전떡볶이', '단무지'],
+    },
+    {
+      name: 'single blanks between dishes, shown by the bare allergy groups that end them',
+      text: '기장쌀밥 쇠고기미역국13.16. 시금치나물 야채달걀말이1.5.6.13. 새우까스/소스1.2.5.6.9.13.16.18. 배추김치19.13. 목장요구르트',
+      dishes: ['기장쌀밥', '쇠고기미역국', '시금치나물', '야채달걀말이', '새우까스/소스', '배추김치', '목장요구르트'],
+    },
+    {
+      name: 'runs of blanks between dishes',
+      text: '잡곡밥   된장찌개 (5.6)  로제소스 스파게티\t\t우유',
+      dishes: ['잡곡밥', '된장찌개', '로제소스 스파게티', '우유'],
+    },
+    {
+      name: 'names with a blank of their own stay whole where the menu has separators',
+      text: '로제소스 스파게티 (1.2.5.6)<br/>오 이피클<br/>닭가슴살 샐러드 5.6.<br/>우유 (2)',
+      dishes: ['로제소스 스파게티', '오 이피클', '닭가슴살 샐러드', '우유'],
+    },
+    { name: 'one dish with a blank in its name', text: '로제소스 스파게티 (1.2.5.6.)', dishes: ['로제소스 스파게티'] },
+    {
+      name: 'a one-syllable piece of a blank-separated menu joins the next word',
+      text: '현미밥 오 이피클 돈까스1.2. 중) 우유2.',
+      dishes: ['현미밥', '오 이피클', '돈까스', '우유'],
+    },
+    {
+      name: 'numbers that are no allergy group split nothing',
+      text: '우유2.5% 1.5L<br/>쌀밥 1/2공기',
+      dishes: ['우유2.5% 1.5L', '쌀밥 1/2공기'],
+    },
     { name: 'no text', text: undefined, dishes: [] },
     { name: 'null', text: null, dishes: [] },
     { name: 'empty text', text: '', dishes: [] },
@@ -281,6 +318,19 @@ describe('getDishKaacSymbol', () => {
     run(`state.mealSymbols = JSON.parse('{"__proto__": "${chosen}"}')`);
     assert.equal(run('getDishKaacSymbol')('__proto__'), chosen);
   });
+});
+
+test('a day stored with the whole lunch as one dish is shown dish by dish, without asking the service', async () => {
+  const stored = ['기장쌀밥 쇠고기미역국13.16. 시금치나물 야채달걀말이1.5.6.13. 배추김치19.13. 목장요구르트', '로제소스 스파게티'];
+  const storage = createStorage({ 'meal:7271066:20251013': JSON.stringify(stored) });
+  const requests = [];
+  const meal = await loadMeal({ storage, fetch: (url) => { requests.push(url); return Promise.reject(new Error('offline')); } });
+  meal.run(`state.school = { atptCode: 'D10', schulCode: '7271066' }; selectedDate = new Date(2025, 9, 13)`);
+  await meal.run('fetchMealForDate(selectedDate)');
+  await settle();
+  assert.deepEqual(requests, []);
+  assert.deepEqual(plain(meal.run('lastDishes')),
+    ['기장쌀밥', '쇠고기미역국', '시금치나물', '야채달걀말이', '배추김치', '목장요구르트', '로제소스 스파게티']);
 });
 
 describe('the answer of the meal service', () => {

@@ -42,10 +42,18 @@ function mealCacheKey(school, dayKey) {
 }
 
 // An entry that cannot be read, or reads as an empty list, counts as absent.
+// Entries are never fetched again, so a day stored before its menu's
+// separators were understood holds the whole lunch as one dish: such a dish
+// is split when read.
 function readCachedDishes(cacheKey) {
   try {
     const dishes = JSON.parse(localStorage.getItem(cacheKey));
-    if (Array.isArray(dishes) && dishes.length > 0) return dishes.map(String);
+    if (Array.isArray(dishes) && dishes.length > 0) {
+      return dishes.map(String).flatMap((dish) => {
+        const pieces = parseDishes(dish);
+        return pieces.length > 1 ? pieces : [dish];
+      });
+    }
   } catch (err) {
     // Absent is the answer for an unreadable entry: the day is asked for anew.
   }
