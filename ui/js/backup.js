@@ -5,9 +5,10 @@
 
 import { replaceBoard } from './board-changes.js';
 import { $, on } from './dom.js';
+import { koreanErrorText } from './error-text.js';
 import { selectedDate, state } from './state.js';
 import { notify, storeScreen } from './store-screen.js';
-import { errorMessage, isEmptyValue, isObject } from './values.js';
+import { isEmptyValue, isObject } from './values.js';
 
 function backupFileName(date) {
   const two = (number) => String(number).padStart(2, '0');
@@ -45,7 +46,7 @@ export async function exportSettings() {
     downloadText(text, fileName);
     notify('설정 파일이 다운로드되었습니다');
   } catch (err) {
-    window.alert('설정 내보내기에 실패했습니다: ' + errorMessage(err));
+    window.alert('설정 내보내기에 실패했습니다: ' + koreanErrorText(err));
   }
 }
 
@@ -77,7 +78,7 @@ export function importSettings(file) {
       notify('설정을 성공적으로 불러왔습니다');
     })
     .catch((err) => {
-      window.alert('설정 파일을 불러오지 못했습니다:\n' + errorMessage(err));
+      window.alert('설정 파일을 불러오지 못했습니다:\n' + koreanErrorText(err));
     });
 }
 

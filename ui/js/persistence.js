@@ -6,10 +6,11 @@
 
 import { DEFAULT_STATE } from '../default-state.js';
 import { setSettingsFileAside, settingsErrorText, writeSettingsFile } from './settings-file.js';
-import { normalizeState, setBoardDocument, state } from './state.js';
+import { koreanErrorText } from './error-text.js';
+import { isBoardDocument, normalizeState, setBoardDocument, state } from './state.js';
 import { documentText } from './stored-text.js';
 import { notify, storeScreen } from './store-screen.js';
-import { errorMessage, isObject } from './values.js';
+import { isObject } from './values.js';
 
 export const STORAGE_KEY = 'varnelo';
 export const SEEDED_KEY = 'varnelo_seeded';
@@ -89,12 +90,35 @@ function lockSaving(logText, err, reasons) {
   lockReasons = reasons;
 }
 
+const NOT_A_BOARD = '설정 파일의 내용이 다솜판 보드가 아닙니다. (JSON 객체가 아니거나 보드로 볼 수 없는 형태입니다.)';
+
+const LOCAL_COPY_REFUSED_ALERT = [
+  '보드가 커서 이 컴퓨터의 웹 보기 저장소에는 사본을 두지 못합니다.',
+  '보드는 설정 파일에 빠짐없이 저장되고 있으니 바뀐 내용은 사라지지 않습니다.',
+  '',
+  '큰 사진이나 아주 긴 글을 줄이면 사본도 다시 저장됩니다.',
+].join('\n');
+// The teacher hears of a refused local copy once a start: it is not a loss
+// while the settings file keeps every save.
+const localCopyTold = { done: false };
+
+function localCopyRefused(err) {
+  console.error('설정을 로컬 저장소에 두지 못했습니다:', err);
+  if (localCopyTold.done) return;
+  localCopyTold.done = true;
+  // After the board is painted: the teacher should see the board the
+  // message is about.
+  const tell = () => setTimeout(() => window.alert(LOCAL_COPY_REFUSED_ALERT + '\n(' + koreanErrorText(err) + ')'), 0);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(tell);
+  else tell();
+}
+
 // A locked board still shows what it can: the local copy, when it is a
 // document, so that the teacher can look at it and export it.
 function showReadableCopy(text) {
   try {
     const doc = text ? JSON.parse(text) : null;
-    if (!isObject(doc)) return false;
+    if (!isBoardDocument(doc)) return false;
     setBoardDocument(normalizeState(doc));
     return true;
   } catch (err) {
@@ -124,7 +148,7 @@ function lockOnUnreadableFile(err, reason, localText) {
 // before the board counted its saves: it wins, as it always did.
 function localCopyIsNewer(fileDoc, localDoc) {
   const fileCount = saveCountOf(fileDoc);
-  return isObject(localDoc) && fileCount > 0 && saveCountOf(localDoc) > fileCount;
+  return isBoardDocument(localDoc) && fileCount > 0 && saveCountOf(localDoc) > fileCount;
 }
 
 function loadNewerDocument(fileText, localText) {
@@ -133,6 +157,10 @@ function loadNewerDocument(fileText, localText) {
     fileDoc = JSON.parse(fileText);
   } catch (err) {
     lockOnUnreadableFile(err, '설정 파일이 올바른 JSON 형식이 아닙니다.', localText);
+    return;
+  }
+  if (!isBoardDocument(fileDoc)) {
+    lockOnUnreadableFile(undefined, NOT_A_BOARD, localText);
     return;
   }
   const localDoc = parsedOrNothing(localText);
@@ -150,9 +178,9 @@ function loadNewerDocument(fileText, localText) {
     try {
       localStorage.setItem(STORAGE_KEY, fileText);
     } catch (err) {
-      // A document larger than local storage takes still shows and stays in
-      // the file; the next save tells the teacher if it cannot be kept.
-      console.error('설정을 로컬 저장소에 옮기지 못했습니다:', err);
+      // A document larger than local storage takes still shows, and every
+      // save still goes to the file.
+      localCopyRefused(err);
     }
   }
   localStorage.setItem(SEEDED_KEY, '1');
@@ -328,11 +356,18 @@ export function saveState() {
     localStorage.setItem(STORAGE_KEY, text);
     if (!localStorage.getItem(SEEDED_KEY)) localStorage.setItem(SEEDED_KEY, '1');
   } catch (err) {
-    // Local storage refuses the whole value, so it still holds the previous
-    // document; the file must not get ahead of it.
-    console.error('설정 저장 실패:', err);
-    window.alert('설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.\n' + errorMessage(err));
-    return false;
+    // Local storage refuses the whole value and keeps the previous document.
+    // With a settings file, that file is the store that counts: it gets
+    // this save all the same, and having the higher save count it wins over
+    // the older local copy at the next start. Without one, or without a
+    // text to send, the edit is not kept, which the teacher must hear every
+    // time.
+    if (!window.settings || text === undefined) {
+      console.error('설정 저장 실패:', err);
+      window.alert('설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.\n' + koreanErrorText(err));
+      return false;
+    }
+    localCopyRefused(err);
   }
   // Not awaited: the host performs writes in arrival order, so the last
   // save wins. A failure is told by the write's own tracking.

@@ -2,6 +2,7 @@
 // writing, putting the file aside, and the host's failure texts in Korean.
 // @ts-check
 
+import { koreanErrorText } from './error-text.js';
 import { errorMessage } from './values.js';
 
 // Calls the host's settings file write and always answers with a promise,
@@ -14,8 +15,8 @@ export function writeSettingsFile(text) {
   }
 }
 
-// The host's failure texts that a teacher can act on, in Korean; others are
-// shown as they are.
+// The host's failure texts in Korean: the settings file's own cases, then
+// the system's failures.
 export function settingsErrorText(err) {
   const message = errorMessage(err);
   if (message === 'stream did not contain valid UTF-8') {
@@ -23,7 +24,7 @@ export function settingsErrorText(err) {
   }
   if (message.startsWith('settings file too large')) return '설정 파일이 너무 큽니다. (32MB 초과)';
   if (message.startsWith('settings file kept')) return '시작할 때 읽지 못한 설정 파일은 그대로 둡니다.';
-  return message;
+  return koreanErrorText(err);
 }
 
 // Asks the host to copy the settings file aside; answers the copy's path, or

@@ -143,6 +143,34 @@ export function emptySchedule() {
 // ---------------------------------------------------------------------------
 // Normalisation
 
+// A board nests a few levels (the board, its widgets, a widget's table, a
+// row); a text nested far deeper was never written by a board, and walking
+// it would only risk the page's stack.
+const BOARD_DEPTH_LIMIT = 64;
+
+/**
+ * Whether a parsed text can be a board document: a JSON object, not nested
+ * past any board's depth. Anything else (null, a number, a text, a list, a
+ * deep nest) is no board, however valid its JSON, and must never replace
+ * one. Walked without recursion, so that a nest millions deep is refused
+ * rather than overflowing the stack.
+ * @param {unknown} value
+ */
+export function isBoardDocument(value) {
+  if (!isObject(value) || Array.isArray(value)) return false;
+  /** @type {[unknown, number][]} */
+  const open = [[value, 1]];
+  while (open.length > 0) {
+    const [item, depth] = /** @type {[unknown, number]} */ (open.pop());
+    if (item === null || typeof item !== 'object') continue;
+    if (depth > BOARD_DEPTH_LIMIT) return false;
+    for (const child of Object.values(item)) {
+      if (child !== null && typeof child === 'object') open.push([child, depth + 1]);
+    }
+  }
+  return true;
+}
+
 /** @returns {BoardDocument} */
 export function normalizeState(raw) {
   // Through normalisation too, so that every normalised document has the

@@ -218,6 +218,28 @@ describe('normalizeState: whole documents', () => {
   });
 });
 
+describe('isBoardDocument', () => {
+  const deep = (open, inner, close, depth) => JSON.parse(open.repeat(depth) + inner + close.repeat(depth));
+  const CASES = [
+    ['an object', { widgets: [] }, true],
+    ['an empty object', {}, true],
+    ['a board nested 60 deep inside a member', { widgets: [], extra: deep('{"a":', '1', '}', 60) }, true],
+    ['null', null, false],
+    ['a number', 3, false],
+    ['a text', 'x', false],
+    ['a list', [], false],
+    ['a list of objects', [{ widgets: [] }], false],
+    ['objects nested 100,000 deep', deep('{"a":', '{}', '}', 100000), false],
+    ['a member nested past the limit', { widgets: [], extra: deep('[', '', ']', 100) }, false],
+  ];
+  for (const [name, value, expected] of CASES) {
+    test(`${name}: ${expected ? 'a board' : 'no board'}`, async () => {
+      const board = await createBoard();
+      assert.equal(board.modules['js/state.js'].isBoardDocument(value), expected);
+    });
+  }
+});
+
 describe('normalizeState: theme and colours', () => {
   const CASES = [
     [{ theme: 'cork', colors: { bg: '#000000', frame: '#111111' } }, 'cork'],
@@ -1016,6 +1038,8 @@ describe('loadSettingsFile', () => {
   });
 });
 
+const NOT_A_BOARD = '설정 파일의 내용이 다솜판 보드가 아닙니다. (JSON 객체가 아니거나 보드로 볼 수 없는 형태입니다.)';
+
 describe('a start with a settings file', () => {
   const fileDoc = (theme, saveCount) => JSON.stringify({ theme, widgets: STORED.widgets, ...(saveCount ? { saveCount } : {}) });
   const LOCKED_BASE = '잠김';
@@ -1074,6 +1098,36 @@ describe('a start with a settings file', () => {
           '읽지 못한 설정 파일은 여기에 따로 보관했습니다:', '/data/kr.varnelo.board/settings.unreadable-2026-12-16.json'],
       },
     },
+    // Valid JSON that is no board: taken as it is, it would show the default
+    // board and be saved over the teacher's.
+    ...[
+      ['null', 'null'], ['a number', '3'], ['a text', '"x"'], ['an empty list', '[]'],
+      ['a list of boards', `[${fileDoc('pink', 5)}]`],
+      ['lists nested 100,000 deep', '['.repeat(100000) + ']'.repeat(100000)],
+      ['objects nested 100,000 deep', '{"a":'.repeat(100000) + '{}' + '}'.repeat(100000)],
+    ].map(([what, text]) => ({
+      name: `a file of ${what}: locked, the local copy shown and kept, the file put aside`,
+      file: text, local: fileDoc('cork', 3),
+      expect: {
+        readable: false, theme: 'cork', local: fileDoc('cork', 3), requests: [['setAside', 'unreadable']],
+        alert: [LOCKED_BASE, '', NOT_A_BOARD, '화면에는 이 컴퓨터에 남아 있던 사본을 보여 줍니다.',
+          '읽지 못한 설정 파일은 여기에 따로 보관했습니다:', '/data/kr.varnelo.board/settings.unreadable-2026-12-16.json'],
+      },
+    })),
+    {
+      name: 'a file that is no board and a local copy that is none either: locked on the default board',
+      file: '[]', local: 'null',
+      expect: {
+        readable: false, theme: 'forest', local: 'null', requests: [['setAside', 'unreadable']],
+        alert: [LOCKED_BASE, '', NOT_A_BOARD,
+          '읽지 못한 설정 파일은 여기에 따로 보관했습니다:', '/data/kr.varnelo.board/settings.unreadable-2026-12-16.json'],
+      },
+    },
+    {
+      name: 'a newer local copy that is no board does not win over the file',
+      file: fileDoc('pink', 2), local: '[{"saveCount": 99}]',
+      expect: { readable: true, theme: 'pink', local: fileDoc('pink', 2), requests: [], count: 2 },
+    },
   ];
   for (const { name, file, local, expect } of CASES) {
     test(name, async () => {
@@ -1101,7 +1155,8 @@ describe('a start with a settings file', () => {
   const FILE_ERRORS = [
     ['stream did not contain valid UTF-8', '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다. (다른 프로그램으로 고친 파일일 수 있습니다.)'],
     ['settings file too large: 134217728 bytes (limit 33554432)', '설정 파일이 너무 큽니다. (32MB 초과)'],
-    ['/data/kr.varnelo.board/settings.json: Permission denied', '/data/kr.varnelo.board/settings.json: Permission denied'],
+    ['/data/kr.varnelo.board/settings.json: Permission denied', '파일이나 폴더에 접근할 권한이 없습니다. (/data/kr.varnelo.board/settings.json: Permission denied)'],
+    ['/data/kr.varnelo.board/settings.json: Is a directory', '파일이 있어야 할 자리에 폴더가 있습니다. (/data/kr.varnelo.board/settings.json: Is a directory)'],
   ];
   for (const [hostText, shown] of FILE_ERRORS) {
     test(`a file the host cannot read ("${hostText}") locks saving, shows the local copy and is put aside`, async () => {
@@ -1266,7 +1321,7 @@ describe('saveState', () => {
     assert.equal(logged(board, '설정 파일 저장 실패:')[1].message, 'bridge gone');
   });
 
-  test('a document over the storage quota: alert, both stores keep the previous document', async () => {
+  test('a document over the storage quota still reaches the file at every save; the teacher hears it once', async () => {
     const storage = createStorage({ quota: 5000 });
     const settings = createSettings();
     const board = await createBoard({ storage, settings });
@@ -1274,12 +1329,40 @@ describe('saveState', () => {
     const previous = storage.stored('varnelo');
     board.run(`state.widgets.push(withTypeData({ id: "pic", type: "memo", x: 6, y: 4, w: 3, h: 3 },
       { textHtml: '<img src="data:image/jpeg;base64,${'A'.repeat(6000)}">' }))`);
-    assert.equal(board.run('saveState()'), false);
+    assert.equal(board.run('saveState()'), true);
+    board.run('state.widgets.find((w) => w.id === "pic").title = "두 번째"');
+    assert.equal(board.run('saveState()'), true);
     await settle();
+    board.runTimers();
+    assert.equal(storage.stored('varnelo'), previous, 'the local copy keeps the last document it took');
+    assert.equal(settings.saves.length, 3, 'the file gets every save');
+    const last = JSON.parse(settings.saves[2]);
+    assert.equal(last.widgets.find((w) => w.id === 'pic').title, '두 번째');
+    assert.ok(saveCountIn(settings.saves[2]) > saveCountIn(previous), 'the file is ahead, so it wins at the next start');
+    assert.equal(board.alerts.length, 1, 'told once');
+    assert.deepEqual(board.alerts[0].split('\n'), [
+      '보드가 커서 이 컴퓨터의 웹 보기 저장소에는 사본을 두지 못합니다.',
+      '보드는 설정 파일에 빠짐없이 저장되고 있으니 바뀐 내용은 사라지지 않습니다.',
+      '',
+      '큰 사진이나 아주 긴 글을 줄이면 사본도 다시 저장됩니다.',
+      "(이 컴퓨터의 웹 보기 저장 공간이 모자랍니다. 큰 사진이나 긴 글을 줄여 주세요. (Setting the value of 'varnelo' exceeded the quota.))",
+    ]);
+    assert.equal(board.run('storageReadable'), true, 'a refused local copy does not lock the board');
+  });
+
+  test('without the settings file a document over the quota is not kept, and every refusal is told', async () => {
+    const storage = createStorage({ quota: 5000 });
+    const board = await createBoard({ storage });
+    assert.equal(board.run('saveState()'), true);
+    const previous = storage.stored('varnelo');
+    board.run(`state.widgets.push(withTypeData({ id: "pic", type: "memo", x: 6, y: 4, w: 3, h: 3 },
+      { textHtml: '<img src="data:image/jpeg;base64,${'A'.repeat(6000)}">' }))`);
+    assert.equal(board.run('saveState()'), false);
+    assert.equal(board.run('saveState()'), false);
     assert.equal(storage.stored('varnelo'), previous);
-    assert.deepEqual(settings.saves, [previous]);
-    assert.equal(board.alerts.length, 1);
-    assert.equal(board.alerts[0], "설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.\nSetting the value of 'varnelo' exceeded the quota.");
+    assert.equal(board.alerts.length, 2);
+    assert.equal(board.alerts[0], '설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.\n' +
+      "이 컴퓨터의 웹 보기 저장 공간이 모자랍니다. 큰 사진이나 긴 글을 줄여 주세요. (Setting the value of 'varnelo' exceeded the quota.)");
     assert.equal(logged(board, '설정 저장 실패:')[1].name, 'QuotaExceededError');
     assert.equal(board.run('state.widgets.length'), 5, 'the change stays on screen');
     assert.equal(board.run('storageReadable'), true, 'a refused save does not lock the board');
@@ -1479,7 +1562,7 @@ describe('exportSettings', () => {
     const URL = { createObjectURL() { throw new Error('no blobs here'); } };
     const board = await createBoard({ globals: { URL, Blob } });
     await board.run('exportSettings()');
-    assert.deepEqual(board.alerts, ['설정 내보내기에 실패했습니다: no blobs here']);
+    assert.deepEqual(board.alerts, ['설정 내보내기에 실패했습니다: 알 수 없는 오류가 났습니다. (no blobs here)']);
   });
 });
 
@@ -1564,7 +1647,7 @@ describe('importSettings', () => {
   test('a failing redraw is reported with the import alert', async () => {
     const board = await createBoard({ screen: { buildGrid() { throw new Error('grid broke'); } } });
     await importInto(board, STORED_TEXT);
-    assert.deepEqual(board.alerts, ['설정 파일을 불러오지 못했습니다:\ngrid broke']);
+    assert.deepEqual(board.alerts, ['설정 파일을 불러오지 못했습니다:\n알 수 없는 오류가 났습니다. (grid broke)']);
   });
 
   test('no file chosen: nothing happens', async () => {

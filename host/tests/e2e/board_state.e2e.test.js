@@ -58,8 +58,10 @@ test('an edit in the board reaches settings.json and is there after a restart', 
         return document && document.widgets.find((w) => w.id === 'text1').text === '우리 반 화이팅' && document;
       }, 'the settings file to hold the edit');
       assert.deepEqual(saved, JSON.parse(await probe.eval('return JSON.stringify(state)')), 'the file holds the live document');
-      assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), await probe.eval('return storedText()'),
-        'compact, as the board writes it');
+      // The commit saves once more, the same document with the next count:
+      // the file is compared once that write too has landed.
+      await waitFor(async () => fs.readFileSync(home.settingsFile, 'utf8') === await probe.eval('return storedText()'),
+        'the file to hold the stored text, compact as the board writes it');
       await closeBoard(probe);
     } finally {
       await probe.stop();
@@ -91,6 +93,7 @@ const NOT_UTF8 = '설정 파일에 UTF-8이 아닌 글자가 들어 있습니다
 // Settings files the board cannot read, and what the lock alert says of them.
 // `kind` "file" stays byte for byte and is copied aside; "folder" is a
 // directory in the file's place, which nothing can copy.
+const NOT_A_BOARD = '설정 파일의 내용이 다솜판 보드가 아닙니다. (JSON 객체가 아니거나 보드로 볼 수 없는 형태입니다.)';
 const UNREADABLE = [
   { name: 'one Latin-1 byte', make: () => withText(Buffer.from('caf'), Buffer.from([0xe9])), reason: NOT_UTF8 },
   { name: 'a hand edit saved in CP949', make: () => withText(CP949_TEXT), reason: NOT_UTF8 },
@@ -101,7 +104,11 @@ const UNREADABLE = [
     make: () => Buffer.concat([Buffer.from('{"theme":"cork",'), Buffer.alloc(33 * 1024 * 1024, 0x20), Buffer.from('"widgets":[]}')]),
     reason: '설정 파일이 너무 큽니다. (32MB 초과)',
   },
-  { name: 'a folder in the file\'s place', folder: true, reason: /settings\.json: Is a directory$/ },
+  { name: 'a folder in the file\'s place', folder: true, reason: /^파일이 있어야 할 자리에 폴더가 있습니다\. \(.*settings\.json: Is a directory\)$/ },
+  // Valid JSON that is no board: taken as one, it would be replaced by the
+  // default board at the first save.
+  { name: 'JSON null', make: () => Buffer.from('null'), reason: NOT_A_BOARD },
+  { name: 'objects nested 100,000 deep', make: () => Buffer.from('{"a":'.repeat(100000) + '{}' + '}'.repeat(100000)), reason: NOT_A_BOARD },
 ];
 
 // Clicks the title bar's close button: the board flushes its last save, then

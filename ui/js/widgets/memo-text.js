@@ -8,9 +8,10 @@
 // @ts-check
 
 import { setWidgetMembers } from '../board-changes.js';
+import { koreanErrorText } from '../error-text.js';
 import { MEMO_COLOR, state } from '../state.js';
 import { editableText, insertPlainText, plainLines, showPlainText } from '../stored-text.js';
-import { errorMessage, escapeHtml } from '../values.js';
+import { escapeHtml } from '../values.js';
 import { boardCardHtml } from './card.js';
 import { sanitizeMemoHtml } from './memo-cleaner.js';
 import { downscaleImage } from './picture-file.js';
@@ -140,7 +141,7 @@ async function pasteMemoPicture(body, file, caret) {
     url = await downscaleImage(file);
   } catch (err) {
     console.error('사진 붙여넣기 실패:', err);
-    alert('사진을 넣지 못했습니다: ' + errorMessage(err));
+    alert('사진을 넣지 못했습니다: ' + koreanErrorText(err));
     return;
   }
   // A rebuild while the picture was being shrunk replaced the body element.

@@ -212,7 +212,7 @@ test('after file writes failed, a restart takes the newer local copy and puts th
   await releaseServer();
 });
 
-test('a document too big for local storage is refused with the alert and both stores keep the previous one', async () => {
+test('a document too big for local storage still reaches the file at every save, and the teacher hears it once', async () => {
   const host = new FakeHost({ file: bannerBoard('사진 전') });
   await with_({ host }, async ({ page }) => {
     const before = await readStorage(page);
@@ -221,13 +221,16 @@ test('a document too big for local storage is refused with the alert and both st
       state.widgets.push({ id: 'm1', type: 'memo', x: 0, y: 2, w: 3, h: 3, title: '', text: 'x'.repeat(12 * 1024 * 1024), textHtml: '' });
       return saveState();
     });
-    assert.equal(saved, false);
-    assert.equal(host.alerts.length, 1);
-    const [first, second] = host.alerts[0].split('\n');
-    assert.equal(first, '설정을 저장하지 못했습니다. 메모 사진 용량이 너무 클 수 있습니다.');
-    assert.ok(second && second.length > 0, 'the second line carries the reason');
-    assert.deepEqual(await readStorage(page), before);
-    assert.deepEqual(host.saves, []);
+    assert.equal(saved, true);
+    await typeIntoBanner(page, 'b1', '사진 뒤의 편집');
+    await waitFor(() => host.saves.some((text) => JSON.parse(text).widgets.some((w) => w.text === '사진 뒤의 편집')));
+    const last = JSON.parse(host.file);
+    assert.equal(last.widgets.find((w) => w.id === 'm1').text.length, 12 * 1024 * 1024, 'the file holds the whole board');
+    assert.equal(last.widgets.find((w) => w.id === 'b1').text, '사진 뒤의 편집');
+    await waitFor(() => host.alerts.length > 0);
+    assert.equal(host.alerts.length, 1, 'told once, not at every edit');
+    assert.equal(host.alerts[0].split('\n')[0], '보드가 커서 이 컴퓨터의 웹 보기 저장소에는 사본을 두지 못합니다.');
+    assert.deepEqual(await readStorage(page), before, 'the local copy keeps its last document');
   });
 });
 
