@@ -3,6 +3,7 @@
 // @ts-check
 
 import { drawColor } from './draw-names.js';
+import { closestTurns } from './ladder-geometry.js';
 
 /**
  * @typedef {import('./ladder-geometry.js').LadderBridge} LadderBridge
@@ -17,6 +18,22 @@ const FALLBACK_HEIGHT = 220;
 // The ladder's top and bottom stand this far inside the canvas, so that a
 // runner's head (radius 6 and its outline) is seen whole where it arrives.
 const END_INSET = 9;
+// Two bridges on one post stand at least this far apart on screen, so that a
+// pupil can follow every turn: a ladder of many levels (some forty for a
+// class of forty) is drawn taller than the dialog and scrolls.
+const MIN_TURN_PIXELS = 12;
+
+/**
+ * The canvas height at which the closest two bridges on one post are
+ * MIN_TURN_PIXELS apart; 0 when no post has two.
+ * @param {number} count
+ * @param {LadderBridge[]} bridges
+ */
+export function ladderMinHeight(count, bridges) {
+  const closest = closestTurns(count, bridges);
+  if (!Number.isFinite(closest) || closest <= 0) return 0;
+  return Math.ceil(MIN_TURN_PIXELS / closest + 2 * END_INSET);
+}
 
 /**
  * The canvas's logical size, taken from its wrapper, and where post `col`

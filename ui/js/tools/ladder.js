@@ -6,10 +6,11 @@
 
 import { $ } from '../dom.js';
 import { showToast } from '../toast.js';
-import { escapeHtml } from '../values.js';
 import { drawColor, drawNames } from './draw-names.js';
-import { calculatePaths, generateBridges, pointAlong, resultLineHtml, slotsFor } from './ladder-geometry.js';
-import { drawLadder } from './ladder-canvas.js';
+import { calculatePaths, generateBridges, pointAlong, slotsFor, stepPerFrame } from './ladder-geometry.js';
+import { drawLadder, ladderGeometry, ladderMinHeight } from './ladder-canvas.js';
+import { resultLineHtml, resultListHtml } from './ladder-results.js';
+import { layoutLadderRows, nameRowHtml, slotRowHtml } from './ladder-rows.js';
 import { playLadderStepSound, playWinFanfare } from './sounds.js';
 
 /**
@@ -19,10 +20,15 @@ import { playLadderStepSound, playWinFanfare } from './sounds.js';
  * @typedef {import('./ladder-geometry.js').LadderTracer} LadderTracer
  */
 
-// Every segment, long or short, takes the same 91 frames: a runner's pace
-// follows the turns, which is what the pupils watch.
-export const LADDER_STEP_PER_FRAME = 0.011;
 const TOO_FEW = '참가자를 2명 이상 입력해라';
+// From this many names the results no longer fit one line under the ladder:
+// they go into a list beside it, one participant to a line, and the dialog
+// widens to give the posts room.
+const RESULT_LIST_FROM = 9;
+// While a ladder taller than its box is run, the lowest runner's head is
+// kept at this fraction of the box's height, so that the box scrolls along
+// and ends showing the result boxes.
+const FOLLOW_AT = 0.55;
 
 export const ladderData = {
   /** @type {string[]} */
@@ -69,9 +75,25 @@ export function generateLadderBridges() {
   stopAnimation();
   setResultLine('');
   const count = ladderData.names.length;
-  if (count < 2) return;
-  ladderData.bridges = generateBridges(count);
-  calculateLadderPaths();
+  if (count >= 2) {
+    ladderData.bridges = generateBridges(count);
+    calculateLadderPaths();
+  }
+  sizeLadderRoom();
+}
+
+/**
+ * Gives the canvas the height its closest turns need (the ladder box then
+ * scrolls) and shows a new ladder from its top.
+ */
+function sizeLadderRoom() {
+  const wrap = ladderCanvas()?.parentElement;
+  if (wrap) {
+    const need = ladderMinHeight(ladderData.names.length, ladderData.bridges);
+    wrap.style.minHeight = need > 0 ? need + 'px' : '';
+  }
+  const container = $('ladder-container');
+  if (container) container.scrollTop = 0;
 }
 
 export function calculateLadderPaths() {
@@ -83,26 +105,20 @@ export function renderLadderUI() {
   const top = $('ladder-top-row');
   const bottom = $('ladder-bottom-row');
   const { names, slots } = ladderData;
+  $('draw-view-ladder')?.classList.toggle('is-crowded', listsResults());
   if (names.length < 2) {
     if (top) top.innerHTML = `<span class="ladder-empty">${TOO_FEW}</span>`;
     if (bottom) bottom.innerHTML = '';
-    return;
+  } else {
+    if (top) top.innerHTML = nameRowHtml(names);
+    if (bottom) bottom.innerHTML = slotRowHtml(slots);
   }
-  if (top) {
-    top.innerHTML = names.map((name, i) => {
-      const safe = escapeHtml(name);
-      return `<div class="ladder-cell"><button type="button" class="ladder-node" data-ladder-idx="${i}"` +
-        ` data-tooltip="${safe} 클릭하여 사다리 타기" style="border-color:${drawColor(i)}">` +
-        `<span class="ladder-node-dot" style="background:${drawColor(i)}"></span>` +
-        `<span class="ladder-node-name">${safe}</span></button></div>`;
-    }).join('');
-  }
-  if (bottom) {
-    bottom.innerHTML = slots.map((text, i) =>
-      `<div class="ladder-cell"><input type="text" class="ladder-slot-input" data-slot-idx="${i}"` +
-      ` value="${escapeHtml(text)}" placeholder="결과" aria-label="${i + 1}번 결과" autocomplete="off" spellcheck="false"></div>`,
-    ).join('');
-  }
+  layoutLadderRows($('ladder-container'), top, bottom, names.length);
+}
+
+/** A class's worth of names: the results are listed beside the ladder. */
+function listsResults() {
+  return ladderData.names.length >= RESULT_LIST_FROM;
 }
 
 /** The ladder's canvas. */
@@ -154,7 +170,7 @@ function stepTracer(tracer) {
     onPlayerReachedGoal(tracer.playerIdx, ladderData.paths[tracer.playerIdx].endCol);
     return;
   }
-  tracer.segmentProgress += LADDER_STEP_PER_FRAME;
+  tracer.segmentProgress += stepPerFrame(polyline.length - 1);
   if (tracer.segmentProgress >= 1) {
     tracer.currSegment += 1;
     tracer.segmentProgress = 0;
@@ -185,9 +201,25 @@ export function runLadderAnimation() {
     }
     for (const tracer of running) stepTracer(tracer);
     renderLadderBoard();
+    followRunners();
     ladderData.animFrameId = requestAnimationFrame(frame);
   };
   ladderData.animFrameId = requestAnimationFrame(frame);
+}
+
+/** Scrolls a ladder taller than its box along with the lowest runner. */
+function followRunners() {
+  const container = $('ladder-container');
+  const canvas = ladderCanvas();
+  if (!container || !canvas?.parentElement || container.scrollHeight <= container.clientHeight) return;
+  let lowest = -1;
+  for (const tracer of ladderData.tracers) {
+    if (!tracer.isDone && tracer.currentPos) lowest = Math.max(lowest, tracer.currentPos.yRatio);
+  }
+  if (lowest < 0) return;
+  const { at } = ladderGeometry(canvas, ladderData.names.length);
+  const y = canvas.parentElement.offsetTop + at({ col: 0, yRatio: lowest }).y;
+  container.scrollTop = Math.round(y - FOLLOW_AT * container.clientHeight);
 }
 
 /**
@@ -202,7 +234,8 @@ export function onPlayerReachedGoal(playerIdx, endCol) {
 /** @param {LadderPath[]} paths  in the order they are to be listed */
 export function showLadderResults(paths) {
   if (paths.length === 0) return;
-  setResultLine(resultLineHtml(paths, ladderData.names, ladderData.slots));
+  const markup = listsResults() ? resultListHtml : resultLineHtml;
+  setResultLine(markup(paths, ladderData.names, ladderData.slots));
   playWinFanfare();
 }
 
@@ -234,15 +267,20 @@ function ladderOnShow() {
 
 /**
  * Once at boot: the view's controls, and a redraw whenever the ladder's room
- * changes: the window resized, or the result line growing to two lines under
- * many names, which leaves the canvas less height.
+ * changes: the window resized, the result line growing to two lines, the
+ * labels moving to more or fewer tiers. A change of the box's width may
+ * change the tiers.
  */
 export function initLadderGame() {
   window.addEventListener('resize', () => {
     if (ladderOnShow()) renderLadderBoard();
   });
   const wrap = ladderCanvas()?.parentElement;
-  if (wrap && typeof ResizeObserver === 'function') {
+  const container = $('ladder-container');
+  if (wrap && container && typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => {
+      if (ladderOnShow()) layoutLadderRows(container, $('ladder-top-row'), $('ladder-bottom-row'), ladderData.names.length);
+    }).observe(container);
     new ResizeObserver(() => {
       if (ladderOnShow()) renderLadderBoard();
     }).observe(wrap);

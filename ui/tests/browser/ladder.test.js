@@ -1,7 +1,8 @@
 // The ladder view of the draw dialog in Chromium: the rows and the canvas
 // built from the name list, the typed results across changes of the list,
-// single runs and the full run ending each on its own result, show-all, and
-// what fewer than two names get. Animation time is the page's fake clock.
+// single runs and the full run ending each on its own result, show-all, what
+// fewer than two names get, and a class of thirty on a small screen. Animation
+// time is the page's fake clock.
 'use strict';
 
 const { test } = require('node:test');
@@ -12,9 +13,9 @@ const SIX = ['김민수', '이서연', '박지호', '최수아', '정우진', '�
 const RESULTS = ['1등', '청소', '발표', '간식', '칠판', '통과'];
 
 // A board whose document holds `names`, the page's clock in the test's hands.
-async function openLadderBoard(names) {
+async function openLadderBoard(names, viewport = undefined) {
   const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) });
-  const board = await openBoard({ host, beforeLoad: (page) => page.clock.install() });
+  const board = await openBoard({ host, viewport, beforeLoad: (page) => page.clock.install() });
   await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
   return board;
 }
@@ -24,8 +25,8 @@ async function showLadder(page) {
   await page.clock.runFor(100);
 }
 
-// Runs the page's clock until no run is under way; a run of six names takes
-// well under a minute of frames.
+// Runs the page's clock until no run is under way; a run takes at most
+// 9 × 91 frames, well under a minute.
 async function runToEnd(page) {
   for (let i = 0; i < 30 && (await page.evaluate(() => ladderData.animating)); i += 1) await page.clock.runFor(5000);
   assert.equal(await page.evaluate(() => ladderData.animating), false, 'the runs ended');
@@ -50,7 +51,7 @@ async function typeResults(page, results) {
   for (let i = 0; i < results.length; i += 1) await page.fill(`#ladder-bottom-row [data-slot-idx="${i}"]`, results[i]);
 }
 
-test('the view from the list: one button and one box per name, bridges per gap, posts under the rows', async () => {
+test('the view from the list: one button and one box per name, bridges in every gap, posts under the rows', async () => {
   await useBoard(await openLadderBoard([]), async ({ page }) => {
     await showLadder(page);
     assert.equal(await page.textContent('#ladder-top-row'), '참가자를 2명 이상 입력해라');
@@ -71,13 +72,15 @@ test('the view from the list: one button and one box per name, bridges per gap, 
           canvas: [canvas.width, canvas.height],
           wrap: [wrap.clientWidth, wrap.clientHeight],
           ratio: devicePixelRatio,
+          crowded: document.getElementById('draw-view-ladder').classList.contains('is-crowded'),
         };
       });
-      assert.equal(view.bridges.length, perGap * (count - 1), `${count} names`);
       for (let col = 0; col < count - 1; col += 1) {
-        assert.equal(view.bridges.filter(([c]) => c === col).length, perGap, `${count} names, gap ${col}`);
+        assert.ok(view.bridges.filter(([c]) => c === col).length >= perGap, `${count} names, gap ${col}`);
       }
       assert.ok(view.bridges.every(([, y]) => y >= 0.12 && y <= 0.88));
+      // Up to eight names the results still go on one line under the ladder.
+      assert.equal(view.crowded, count >= 9, `${count} names: results listed beside`);
       assert.deepEqual(view.nodes.map(([idx, text]) => [idx, text]), names.map((name, i) => [String(i), name]));
       assert.deepEqual(view.boxes.map(([idx, placeholder]) => [idx, placeholder]), names.map((_, i) => [String(i), '결과']));
       assert.deepEqual(view.canvas, view.wrap.map((side) => Math.round(side * view.ratio)), 'the canvas at the pixel ratio');
@@ -215,3 +218,95 @@ test('with one name the full run and show-all tell the teacher instead', async (
     assert.deepEqual(await page.evaluate(() => [ladderData.tracers.length, ladderData.revealed, ladderData.animating]), [0, false, false]);
   });
 });
+
+// Where everything of the ladder view stands on screen, in page pixels.
+const ladderLayout = (page) => page.evaluate(() => {
+  const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+  const container = document.getElementById('ladder-container');
+  const wrap = document.getElementById('ladder-canvas').parentElement;
+  return {
+    labels: [...document.querySelectorAll('#ladder-top-row .ladder-node')].map((node) => {
+      const name = node.querySelector('.ladder-node-name');
+      return { ...rect(node), text: node.textContent, font: parseFloat(getComputedStyle(node).fontSize), whole: name.scrollWidth <= name.clientWidth };
+    }),
+    boxes: [...document.querySelectorAll('#ladder-bottom-row .ladder-slot-input')].map(rect),
+    topRow: rect(document.getElementById('ladder-top-row')),
+    bottomRow: rect(document.getElementById('ladder-bottom-row')),
+    container: { ...rect(container), clientLeft: container.clientLeft, clientHeight: container.clientHeight, scrollHeight: container.scrollHeight },
+    wrap: { ...rect(wrap), width: wrap.clientWidth, height: wrap.clientHeight },
+    list: rect(document.getElementById('ladder-result')),
+    buttons: ['ladder-shuffle-btn', 'ladder-start-all-btn', 'ladder-reveal-btn'].map((id) => rect(document.getElementById(id))),
+    closest: closestTurns(ladderData.names.length, ladderData.bridges),
+  };
+});
+
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 &&
+  inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+
+const CLASS = ['김민수', '이서연', '박지호', '최수아', '정우진', '강하은', '조예준', '윤서윤', '장도윤', '임하린',
+  '한지우', '오시우', '서지민', '신유나', '권준서', '황채원', '안건우', '송지아', '류현우', '전수빈',
+  '홍민준', '고다은', '문서준', '양지유', '손태윤', '배소율', '백하준', '허윤아', '유은우', '남궁민'];
+const CLASS_RESULTS = CLASS.map((_, i) => ['1등', '청소', '발표', '간식', '칠판', '통과'][i % 6] + (i >= 6 ? i : ''));
+
+for (const viewport of [{ width: 1366, height: 768 }, { width: 1024, height: 600 }]) {
+  test(`a class of thirty on ${viewport.width} × ${viewport.height}: names readable over their posts, turns apart, results in a list`, async () => {
+    await useBoard(await openLadderBoard(CLASS, viewport), async ({ page }) => {
+      await showLadder(page);
+      await typeResults(page, CLASS_RESULTS);
+      // Typing in the boxes scrolled the ladder box down to them.
+      await page.evaluate(() => { document.getElementById('ladder-container').scrollTop = 0; });
+      const view = await ladderLayout(page);
+      const n = CLASS.length;
+      assert.deepEqual(view.labels.map((label) => label.text), CLASS);
+      const inside = { left: view.container.left + view.container.clientLeft, right: view.container.right - view.container.clientLeft, top: -Infinity, bottom: Infinity };
+      view.labels.forEach((label, i) => {
+        // Readable: the whole name at 12 px or more, in a label at least
+        // three syllables wide, over its own post, not cut off by the box.
+        assert.ok(label.font >= 12, `${label.text}: ${label.font} px type`);
+        assert.ok(label.whole, `${label.text}: the name is cut`);
+        assert.ok(label.right - label.left >= 44, `${label.text}: ${label.right - label.left} px wide`);
+        const post = view.wrap.left + ((i + 0.5) * view.wrap.width) / n;
+        assert.ok(label.left < post && post < label.right, `${label.text} is not over its post`);
+        assert.ok(within(label, inside), `${label.text} is cut off at the box's edge`);
+        assert.ok(label.bottom <= view.wrap.top + 0.5, `${label.text} lies over the ladder`);
+      });
+      for (const items of [view.labels, view.boxes]) {
+        for (let i = 0; i < items.length; i += 1) {
+          for (let j = i + 1; j < items.length; j += 1) assert.ok(!overlap(items[i], items[j]), `items ${i} and ${j} overlap`);
+        }
+      }
+      view.boxes.forEach((box, i) => assert.ok(box.right - box.left >= 44, `box ${i}: ${box.right - box.left} px wide`));
+      // Turns a pupil can follow: two bridges on one post 12 px apart or
+      // more (the canvas is drawn 9 px inside at the top and the bottom).
+      assert.ok(view.closest * (view.wrap.height - 18) >= 12 - 1e-6, `closest turns ${view.closest * (view.wrap.height - 18)} px apart`);
+      // The buttons stay on screen whatever the ladder's height: the ladder
+      // box scrolls instead.
+      for (const button of view.buttons) assert.ok(within(button, { left: 0, top: 0, right: viewport.width, bottom: viewport.height }));
+      if (view.container.scrollHeight > view.container.clientHeight) {
+        await page.evaluate(() => { document.getElementById('ladder-container').scrollTop = 1e6; });
+        const scrolled = await ladderLayout(page);
+        assert.ok(Math.abs(scrolled.topRow.top - scrolled.container.top) <= 2, 'the names stay on top while the ladder scrolls');
+      }
+
+      // The full run ends with the result boxes in view, every one marked,
+      // and the list of who got what beside the ladder.
+      const ends = await endsByWalk(page);
+      await page.click('#ladder-start-all-btn');
+      await runToEnd(page);
+      assert.deepEqual((await revealedBoxes(page)).sort((a, b) => a - b), [...Array(n).keys()]);
+      const done = await ladderLayout(page);
+      assert.ok(done.bottomRow.bottom <= done.container.bottom + 0.5 && done.bottomRow.top >= done.topRow.bottom - 0.5,
+        'the result boxes are in view when the run ends');
+      const items = await page.$$eval('#ladder-result .ladder-result-item', (els) => els.map((el) =>
+        [el.querySelector('.ladder-result-name').textContent, el.querySelector('.ladder-result-text')?.textContent]));
+      assert.deepEqual(items, CLASS.map((name, i) => [name, CLASS_RESULTS[ends[i]]]));
+      assert.ok(!overlap(done.list, done.container), 'the list stands beside the ladder');
+      assert.ok(within(done.list, { left: 0, top: 0, right: viewport.width, bottom: viewport.height }), 'the list is on screen');
+      assert.ok(done.list.right - done.list.left >= 140, 'the list is wide enough for a name and a result');
+
+      await page.click('#ladder-reveal-btn');
+      assert.equal(await page.locator('#ladder-result .ladder-result-item').count(), n);
+    });
+  });
+}
