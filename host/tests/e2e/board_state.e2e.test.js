@@ -224,3 +224,45 @@ test('a settings file that cannot be written is told at once; the newer local co
     home.remove();
   }
 });
+
+// A memo of 3.1 million Korean letters without a blank (9.3 MB on disk):
+// more than local storage takes, and one long word to fold.
+test('a board too large for local storage opens whole, says so once, and keeps saving to the file', async () => {
+  const home = makeHome();
+  try {
+    const memoText = '가나다라마바사아자차카타파하'.repeat(221429);
+    const board = {
+      theme: 'cork',
+      widgets: [
+        { id: 'text1', type: 'text', x: 0, y: 0, w: 4, h: 1, text: '큰 보드' },
+        { id: 'big', type: 'memo', x: 0, y: 2, w: 4, h: 4, title: '긴 메모', text: memoText, textHtml: '' },
+        { id: 'clock', type: 'clock', x: 6, y: 0, w: 3, h: 1 },
+      ],
+    };
+    fs.mkdirSync(home.settingsFolder, { recursive: true });
+    fs.writeFileSync(home.settingsFile, JSON.stringify(board));
+    assert.ok(fs.statSync(home.settingsFile).size > 9e6);
+
+    const probe = await startBoard(home);
+    try {
+      assert.deepEqual(await probe.eval('return [...document.querySelectorAll("#grid-canvas .gw")].map((el) => el.dataset.id)'),
+        ['text1', 'big', 'clock']);
+      assert.equal(await probe.eval('return storageReadable'), true);
+      const box = await waitFor(async () => (await probe.dialogs()).find((d) => d.kind === 'message'), 'the message');
+      assert.match(box.text, /^보드가 커서 이 컴퓨터의 웹 보기 저장소에는 사본을 두지 못합니다\.\n/);
+      await probe.request('close_message_boxes');
+
+      await probe.eval(EDIT_BANNER('큰 보드의 새 문구'));
+      const saved = await waitFor(() => {
+        const document = readSettings(home);
+        return document && document.widgets[0].text === '큰 보드의 새 문구' && document;
+      }, 'the edit in the file', 60000);
+      assert.equal(saved.widgets[1].text, memoText, 'the memo read back whole');
+      assert.deepEqual((await probe.dialogs()).filter((d) => d.kind === 'message'), [], 'told once, not at the edit');
+    } finally {
+      await probe.stop();
+    }
+  } finally {
+    home.remove();
+  }
+});

@@ -29,8 +29,24 @@ export function memoHtml(w) {
       ` data-tooltip="클릭하여 제목 수정">${escapeHtml(memoTitle(w))}</h3>`,
     deleteTooltip: '메모 삭제',
     bodyClass: 'memo-card-body',
-    bodyHtml: `<div class="memo-text-editable" contenteditable="false" data-memo-text-id="${id}">${memoBodyHtml(w)}</div>`,
+    bodyHtml: `<div class="memo-text-editable${hasLongRun(w) ? ' has-long-run' : ''}" contenteditable="false"` +
+      ` data-memo-text-id="${id}">${memoBodyHtml(w)}</div>`,
   });
+}
+
+// Korean lines break only between words. A run of text with no blank in it
+// (thousands of letters pasted or typed in one go) then gives the web view
+// a single word to fold, which it measures again for every line it makes:
+// time that grows with the square of the run, minutes for a long one, with
+// the board blank meanwhile. Such a memo may break anywhere instead; no
+// word of real writing is this long. Pictures' data addresses are markup,
+// not text, and do not count.
+const LONG_RUN = /[^\s<>]{1000}/;
+
+/** @param {{ text?: unknown, textHtml?: unknown }} w */
+function hasLongRun(w) {
+  const text = typeof w.textHtml === 'string' && w.textHtml !== '' ? w.textHtml.replace(/<[^>]*>/g, ' ') : String(w.text ?? '');
+  return LONG_RUN.test(text);
 }
 
 // The body keeps white space, so the line feeds of plain text show as lines.
