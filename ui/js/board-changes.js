@@ -180,6 +180,16 @@ export function clearDrawNameList() {
   return saveState();
 }
 
+/**
+ * Puts a cleared list back in front of the names added since, so that
+ * taking a clearing back loses nothing typed after it.
+ * @param {string[]} names  the list as it was before it was cleared
+ */
+export function putBackDrawNames(names) {
+  drawList().unshift(...names);
+  return saveState();
+}
+
 // ---------------------------------------------------------------------------
 // The whole board
 

@@ -22,6 +22,28 @@ const FOCUSABLE_SELECTOR = [
 /** @type {OpenDialog[]} the open dialogs, the one on top last */
 const openDialogs = [];
 
+/**
+ * Controls outside every dialog that Tab reaches from the dialog on top all
+ * the same (the toast's button, which floats above the dialogs), each with
+ * the control that Tab goes to it from.
+ * @type {Map<HTMLElement, HTMLElement | null>}
+ */
+const floatingControls = new Map();
+
+/**
+ * Lets Tab reach `control` while a dialog is open: right after `after` when
+ * that is one of the dialog's controls, else after the dialog's last. Answers
+ * the function that takes it out again.
+ * @param {HTMLElement} control
+ * @param {HTMLElement | null} after
+ */
+export function reachFromDialogs(control, after) {
+  floatingControls.set(control, after);
+  return () => {
+    floatingControls.delete(control);
+  };
+}
+
 /** @param {Element | null} el */
 function isShown(el) {
   return !!el && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
@@ -49,6 +71,34 @@ export function tabbableIn(root) {
 /** @returns {OpenDialog | null} */
 function topDialog() {
   return openDialogs.length ? openDialogs[openDialogs.length - 1] : null;
+}
+
+/**
+ * Whether a node belongs to the dialog on top, or is a floating control.
+ * @param {OpenDialog} top
+ * @param {Node} node
+ */
+function withinTop(top, node) {
+  if (top.overlay.contains(node)) return true;
+  for (const control of floatingControls.keys()) {
+    if (control.contains(node)) return true;
+  }
+  return false;
+}
+
+/**
+ * The controls Tab goes round while `top` is open: its own and the floating
+ * controls on show.
+ * @param {OpenDialog} top
+ */
+function tabRing(top) {
+  const controls = tabbableIn(top.overlay);
+  for (const [control, after] of floatingControls) {
+    if (!control.isConnected || control.tabIndex < 0 || !isShown(control)) continue;
+    const at = after ? controls.indexOf(after) : -1;
+    controls.splice(at < 0 ? controls.length : at + 1, 0, control);
+  }
+  return controls;
 }
 
 /** @param {Element | null} el */
@@ -133,7 +183,7 @@ function onKeyDown(e) {
   if (!top) return;
   const target = e.target instanceof Node ? e.target : null;
   const onNothing = !focusable(/** @type {Element | null} */ (target));
-  if (target && !onNothing && !top.overlay.contains(target)) {
+  if (target && !onNothing && !withinTop(top, target)) {
     // Aimed at something behind the dialog: it must not act there.
     e.preventDefault();
     e.stopImmediatePropagation();
@@ -142,7 +192,7 @@ function onKeyDown(e) {
   }
   if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
   e.preventDefault();
-  const controls = tabbableIn(top.overlay);
+  const controls = tabRing(top);
   if (!controls.length) {
     top.overlay.focus({ preventScroll: true });
     return;
@@ -161,7 +211,7 @@ function onFocusIn(e) {
   syncOpenDialogs(/** @type {Element | null} */ (e.relatedTarget));
   const top = topDialog();
   const target = e.target;
-  if (!top || !(target instanceof Node) || top.overlay.contains(target)) return;
+  if (!top || !(target instanceof Node) || withinTop(top, target)) return;
   focusInto(top.overlay);
 }
 

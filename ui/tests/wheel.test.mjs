@@ -1,6 +1,7 @@
 // The wheel's and the draw's arithmetic under Node: slice spans, which slice
 // the pointer points into, where a programmed spin ends, how fast a throw
-// starts and how long it turns, and the fairness of the draw.
+// starts and how long it turns, which labels are turned over to stay
+// upright, how a name is cut for its slice, and the fairness of the draw.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -10,7 +11,7 @@ const board = await loadBoard({ modules: ['js/tools/wheel.js', 'js/tools/roulett
 const wheel = board.modules['js/tools/wheel.js'];
 const roulette = board.modules['js/tools/roulette.js'];
 const random = board.modules['js/tools/draw-random.js'];
-const { sliceAngles, indexAtPointer, spinEndRotation, throwSpeed, freeSpinStep, shortestTurn } = wheel;
+const { sliceAngles, indexAtPointer, spinEndRotation, throwSpeed, freeSpinStep, shortestTurn, landingAngle, labelTurnedOver, mod } = wheel;
 
 const equal = (n) => Array(n).fill(1);
 const near = (actual, expected, eps, what) => assert.ok(Math.abs(actual - expected) <= eps, `${what}: ${actual} is not ${expected} ± ${eps}`);
@@ -112,19 +113,61 @@ test('a wheel held still for more than 250 ms is not thrown', () => {
   assert.equal(throwSpeed([{ angle: 0, x: 0, y: 0, t: 1000 }], 1100), 0, 'pressed and let go');
 });
 
-// 24 000 draws over 8 names: each name's count is binomial with mean 3000 and
-// standard deviation 51.2; the bounds 12.5 % ± 1 % (2760 … 3240) are 4.7
-// standard deviations away, so a fair draw fails this test with a chance of
-// about 2 in 100 000 (8 names × 2.6e-6).
-test('every name is drawn equally often: 24 000 draws over 8 names', () => {
+// 96 000 draws over 8 names: each name's count is binomial with mean 12 000
+// and standard deviation 102.5; the bounds 12.5 % ± 0.6 % (11 424 … 12 576)
+// are 5.6 standard deviations away, so a fair draw fails this test with a
+// chance of about 1.5 in 10 million (8 names × 1.9e-8).
+test('every name is drawn equally often: 96 000 draws over 8 names', () => {
   const counts = Array(8).fill(0);
-  for (let i = 0; i < 24_000; i += 1) counts[roulette.pickSpin(8).index] += 1;
+  for (let i = 0; i < 96_000; i += 1) counts[roulette.pickSpin(8).index] += 1;
   for (const [i, count] of counts.entries()) {
-    assert.ok(count >= 2760 && count <= 3240, `name ${i} drawn ${count} times of 24 000`);
+    assert.ok(count >= 11_424 && count <= 12_576, `name ${i} drawn ${count} times of 96 000`);
   }
   const turns = new Set();
   for (let i = 0; i < 400; i += 1) turns.add(roulette.pickSpin(8).turns);
   assert.deepEqual([...turns].sort(), [12, 13, 14, 15]);
+});
+
+// The whole way from the draw to the slice under the pointer, for a class of
+// thirty: the pick, a random landing point inside its slice, the end of a
+// spin from wherever the wheel stood (a throw may have left it at a negative
+// rotation). Every spin must end on the slice drawn, and the slices landed
+// on must be equally likely: with 60 000 spins (2 000 a name) the
+// chi-square statistic over 30 names has 29 degrees of freedom, and a fair
+// draw exceeds 90 with a chance of 3.6e-8.
+test('a class of thirty: every spin ends on the slice drawn, and the slices come out evenly (chi-square)', () => {
+  const n = 30;
+  const draws = 60_000;
+  const spans = sliceAngles(equal(n), 0);
+  const counts = Array(n).fill(0);
+  for (let i = 0; i < draws; i += 1) {
+    const { index, turns } = roulette.pickSpin(n);
+    const target = landingAngle(spans[index], random.randomUnit(), false);
+    const start = random.randomUnit() * 1440 - 720;
+    const end = spinEndRotation(start, target, 0, turns);
+    const landed = indexAtPointer(sliceAngles(equal(n), end), 0);
+    if (landed !== index) assert.fail(`drawn ${index}, landed on ${landed} (from ${start}°, target ${target}°)`);
+    counts[landed] += 1;
+  }
+  const expected = draws / n;
+  const chiSquare = counts.reduce((sum, count) => sum + (count - expected) ** 2 / expected, 0);
+  assert.ok(chiSquare < 90, `chi-square ${chiSquare.toFixed(1)} over 29 degrees of freedom; counts ${counts.join(' ')}`);
+});
+
+test('a landing point stays inside its slice, even at the very edges of the slice', () => {
+  for (const n of [2, 7, 30]) {
+    const spans = sliceAngles(equal(n), 0);
+    for (const [i, span] of spans.entries()) {
+      for (const r of [0, 0.5, 1 - 2 ** -53]) {
+        const target = landingAngle(span, r, false);
+        assert.ok(target > span.start && target < span.end, `${n} slices, slice ${i}, r ${r}: ${target}`);
+        for (const start of [0, -4571.3, 123456.789]) {
+          assert.equal(indexAtPointer(sliceAngles(equal(n), spinEndRotation(start, target, 0, 15)), 0), i);
+        }
+      }
+      near(landingAngle(span, 0.3, true), (span.start + span.end) / 2, 1e-12, 'centre landing');
+    }
+  }
 });
 
 test('picks refuse no size and reach every value; the unit stays below 1', () => {
@@ -145,4 +188,79 @@ test('the spin\'s easing starts at its fastest and stops exactly at the end', ()
   assert.equal(e(1), 1);
   near(e(0.5), 1 - Math.pow(0.5, 3.1), 1e-12, 'middle');
   assert.ok(e(0.01) - e(0) > e(0.51) - e(0.5), 'faster at the start');
+});
+
+// A label is turned from ordinary writing by (middle angle − 90° + its turn
+// against the slice), and half a turn more when that would stand it on its
+// head: along the radius (turn 0) the labels read outwards on the right half
+// and from the rim inwards on the left; along the circle (turn 90) the
+// labels on the lower half keep their tops up.
+test('labels are turned over where they would read upside down', () => {
+  const cases = [
+    // middle angle on screen, label turn, turned over
+    [10, 0, false], // right half, reads outwards
+    [90, 0, false], // 3 o'clock: ordinary writing
+    [170, 0, false],
+    [180, 0, false], // straight down, read from the centre outwards
+    [190, 0, true], // left half, reads from the rim inwards
+    [270, 0, true], // 9 o'clock: ordinary writing again
+    [350, 0, true],
+    [0, 0, true], // straight up, read from the rim inwards
+    [-170, 0, true], // 190°
+    [3610, 0, false], // 10°
+    [0, 90, false], // top, along the circle, upright
+    [80, 90, false],
+    [100, 90, true], // lower half
+    [180, 90, true],
+    [260, 90, true],
+    [280, 90, false],
+    [180, -90, false], // the single slice of an empty list, at the bottom
+    [0, -90, true],
+  ];
+  for (const [middle, turn, expected] of cases) {
+    assert.equal(labelTurnedOver(middle, turn), expected, `middle ${middle}°, label turn ${turn}°`);
+  }
+  // All the way round: a label never leans more than a quarter turn from
+  // ordinary writing, so it is never upside down.
+  for (const turn of [0, 90, -90]) {
+    for (let middle = -360; middle <= 720; middle += 0.25) {
+      const onScreen = mod(middle - 90 + turn + (labelTurnedOver(middle, turn) ? 180 : 0));
+      assert.ok(onScreen <= 90 || onScreen > 270, `middle ${middle}°, label turn ${turn}°: turned ${onScreen}°`);
+    }
+  }
+});
+
+const SEGMENTS = new Intl.Segmenter('ko', { granularity: 'grapheme' });
+const graphemes = (text) => [...SEGMENTS.segment(text)].map((part) => part.segment);
+const FAMILY = '👨‍👩‍👧‍👦';
+
+test('a name is cut for its slice after 7 letters as they are seen, never inside an emoji', () => {
+  const cases = [
+    // name                                   label on the slice
+    ['김민수', '김민수'],
+    ['가나다라마바사', '가나다라마바사'],
+    ['가나다라마바사아자', '가나다라마바사…'],
+    ['Christopher', 'Christo…'],
+    ['민수' + FAMILY, '민수' + FAMILY], // 13 code units, 3 letters
+    [FAMILY.repeat(8), FAMILY.repeat(7) + '…'],
+    ['가족' + FAMILY + '사랑해요!', '가족' + FAMILY + '사랑해요…'],
+    ['🇰🇷🇯🇵🇺🇸🇫🇷', '🇰🇷🇯🇵🇺🇸🇫🇷'], // four flags, 16 code units
+    ['지우🇰🇷🇰🇷🇰🇷🇰🇷🇰🇷🇰🇷', '지우🇰🇷🇰🇷🇰🇷🇰🇷🇰🇷…'],
+    ['👍🏽👍🏽👍🏽👍🏽', '👍🏽👍🏽👍🏽👍🏽'], // skin tones, 16 code units
+    ['ab👍🏽cdefgh', 'ab👍🏽cdef…'],
+    ['👋🏿서연👋🏻👋🏼👋🏽👋🏾', '👋🏿서연👋🏻👋🏼👋🏽👋🏾'],
+    // Hangul written as separate jamo, as some pasted texts come: three
+    // code points make one syllable.
+    ['가나다라마바사아자'.normalize('NFD'), '가나다라마바사'.normalize('NFD') + '…'],
+    ['한'.normalize('NFD').repeat(7), '한'.normalize('NFD').repeat(7)],
+    ['Zoe\u0308 Chloe\u0308', 'Zoe\u0308 Chl…'],
+  ];
+  for (const [name, label] of cases) {
+    const shown = roulette.sliceLabel(name);
+    assert.equal(shown, label, `label of ${JSON.stringify(name)}`);
+    // Every letter of the label is a whole letter of the name.
+    const kept = graphemes(shown.endsWith('…') && !name.endsWith('…') ? shown.slice(0, -1) : shown);
+    assert.deepEqual(kept, graphemes(name).slice(0, kept.length), `${JSON.stringify(name)} cut inside a letter`);
+    assert.ok(kept.length <= 7);
+  }
 });

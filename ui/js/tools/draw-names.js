@@ -32,16 +32,21 @@ const NUMBERING = /^[\d\s.\-)]+/;
 /**
  * The names in a typed or pasted text, in order: split at line feeds,
  * commas, tabs and slashes, numbering taken off, and only pieces of 1 to 15
- * characters kept (a longer one is dropped, not shortened).
+ * characters kept; a longer piece is not shortened but answered apart, so
+ * that the teacher can be told.
  * @param {string} rawText
- * @returns {string[]}
+ * @returns {{ names: string[], tooLong: string[] }}
  */
 export function splitDrawNames(rawText) {
-  if (!rawText) return [];
-  return String(rawText)
+  if (!rawText) return { names: [], tooLong: [] };
+  const pieces = String(rawText)
     .split(SEPARATORS)
     .map((piece) => piece.replace(NUMBERING, '').trim())
-    .filter((piece) => piece.length >= 1 && piece.length <= DRAW_NAME_MAX);
+    .filter((piece) => piece.length >= 1);
+  return {
+    names: pieces.filter((piece) => piece.length <= DRAW_NAME_MAX),
+    tooLong: pieces.filter((piece) => piece.length > DRAW_NAME_MAX),
+  };
 }
 
 /** Whether a text holds a separator, so that a paste is a list. */

@@ -3,10 +3,11 @@
 // chips, and the opening of the dialog.
 // @ts-check
 
-import { appendDrawNames, clearDrawNameList, removeDrawNameAt } from '../board-changes.js';
+import { appendDrawNames, clearDrawNameList, putBackDrawNames, removeDrawNameAt } from '../board-changes.js';
 import { $ } from '../dom.js';
+import { showToast } from '../toast.js';
 import { escapeHtml } from '../values.js';
-import { drawColor, drawNames, looksLikeList, splitDrawNames } from './draw-names.js';
+import { DRAW_NAME_MAX, drawColor, drawNames, looksLikeList, splitDrawNames } from './draw-names.js';
 import { initLadderGame, syncLadderData } from './ladder.js';
 import { syncMarbleRouletteIframe } from './marble-view.js';
 import { connectRoulette, refreshRouletteAfterListChange, showRouletteView, spinRoulette } from './roulette.js';
@@ -22,6 +23,9 @@ const MARBLE_SYNC_MS = 80;
 const VIEW_BUILD_MS = 30;
 const OPEN_MARBLE_SYNC_MS = 150;
 const PASTE_SETTLE_MS = 10;
+// Long enough to notice a list gone by mistake and take it back.
+const CLEAR_UNDO_MS = 10_000;
+const TOO_LONG_MESSAGE = `이름은 ${DRAW_NAME_MAX}자까지만 넣을 수 있습니다`;
 
 /** @type {DrawTab} */
 export let drawTab = 'marble';
@@ -35,6 +39,7 @@ export function renderDrawChips() {
   if (!strip) return;
   if (names.length === 0) {
     strip.innerHTML = '<span class="draw-chips-empty">명단을 추가해주세요</span>';
+    showChipOverflow();
     return;
   }
   strip.innerHTML = names.map((name, i) => {
@@ -46,6 +51,30 @@ export function renderDrawChips() {
   }).join('');
   // The newest name is the one the teacher wants to see.
   strip.scrollLeft = strip.scrollWidth;
+  strip.scrollTop = strip.scrollHeight;
+  showChipOverflow();
+}
+
+// A class of thirty does not fit the one-line strip: "모두 보기" then opens
+// it into a panel of as many lines as the names need, over the view below.
+function showChipOverflow() {
+  const strip = $('draw-chips');
+  const more = $('draw-chips-more');
+  if (!strip || !more) return;
+  const open = strip.classList.contains('is-expanded');
+  more.hidden = !open && strip.scrollWidth <= strip.clientWidth;
+}
+
+/** @param {boolean} open */
+function setChipsExpanded(open) {
+  const strip = $('draw-chips');
+  const more = $('draw-chips-more');
+  if (!strip || !more) return;
+  strip.classList.toggle('is-expanded', open);
+  more.textContent = open ? '접기' : '모두 보기';
+  more.setAttribute('aria-expanded', String(open));
+  strip.scrollLeft = open ? 0 : strip.scrollWidth;
+  showChipOverflow();
 }
 
 // After a change of the list: the chips, then the view on show.
@@ -57,14 +86,19 @@ function refreshAfterListChange() {
 }
 
 /**
- * Adds the names found in a typed or pasted text.
+ * Adds the names found in a typed or pasted text. Pieces too long to be a
+ * name are not added: the teacher is told, and they are answered so that
+ * they can be put back where they were typed, to be shortened.
  * @param {string} rawText
+ * @returns {string[]}  the pieces left out for their length
  */
 export function addDrawNames(rawText) {
-  const names = splitDrawNames(rawText);
-  if (names.length === 0) return;
+  const { names, tooLong } = splitDrawNames(rawText);
+  if (tooLong.length > 0) showToast(TOO_LONG_MESSAGE);
+  if (names.length === 0) return tooLong;
   appendDrawNames(names);
   refreshAfterListChange();
+  return tooLong;
 }
 
 /** @param {number} idx  a list position */
@@ -75,8 +109,21 @@ export function removeDrawName(idx) {
   refreshAfterListChange();
 }
 
+/** Empties the list at one click; the toast offers it back for 10 s. */
 export function clearDrawNames() {
+  const cleared = drawNames().slice();
   clearDrawNameList();
+  refreshAfterListChange();
+  if (cleared.length === 0) return;
+  showToast('이름을 모두 지웠습니다', {
+    action: { label: '되돌리기', run: () => undoClear(cleared) },
+    showMs: CLEAR_UNDO_MS,
+  });
+}
+
+/** @param {string[]} cleared  the list as it was */
+function undoClear(cleared) {
+  putBackDrawNames(cleared);
   refreshAfterListChange();
 }
 
@@ -100,9 +147,23 @@ export function setDrawTab(tab) {
 /** @param {string} [tab]  the view to show; the marble race when none is given */
 export function openDrawTool(tab) {
   setDrawTab(tab || 'marble');
+  setChipsExpanded(false);
   renderDrawChips();
   openToolModal('draw-modal');
+  // The teacher opens the dialog to type the class in: the name field has
+  // the focus at once (the dialog is displayed as soon as it is open).
+  const input = $('draw-name-input');
+  if (input) input.focus();
   if (drawTab === 'marble') setTimeout(syncMarbleRouletteIframe, OPEN_MARBLE_SYNC_MS);
+}
+
+/**
+ * Puts what could not be added back into the field, or empties it.
+ * @param {HTMLInputElement} input
+ * @param {string[]} left
+ */
+function keepInField(input, left) {
+  input.value = left.join(', ');
 }
 
 /** @param {KeyboardEvent} e */
@@ -112,8 +173,7 @@ function onNameKey(e) {
   if (e.key === 'Enter') {
     e.preventDefault();
     if (input.value.trim() === '') return;
-    addDrawNames(input.value);
-    input.value = '';
+    keepInField(input, addDrawNames(input.value));
   } else if (e.key === 'Backspace' && input.value === '') {
     const names = drawNames();
     if (names.length > 0) removeDrawName(names.length - 1);
@@ -132,16 +192,12 @@ function onNamePaste(e) {
     const start = input.selectionStart ?? input.value.length;
     const end = input.selectionEnd ?? input.value.length;
     const whole = input.value.slice(0, start) + pasted + input.value.slice(end);
-    setTimeout(() => {
-      addDrawNames(whole);
-      input.value = '';
-    }, PASTE_SETTLE_MS);
+    setTimeout(() => keepInField(input, addDrawNames(whole)), PASTE_SETTLE_MS);
     return;
   }
   setTimeout(() => {
     if (!looksLikeList(input.value)) return;
-    addDrawNames(input.value);
-    input.value = '';
+    keepInField(input, addDrawNames(input.value));
   }, PASTE_SETTLE_MS);
 }
 
@@ -160,12 +216,23 @@ export function bindDrawTool() {
       const del = /** @type {HTMLElement} */ (e.target).closest('[data-chip-del]');
       if (del) removeDrawName(Number(/** @type {HTMLElement} */ (del).dataset.chipDel));
     });
-    // The strip is one line: a mouse wheel scrolls it sideways.
+    // Whether the names overflow the strip changes with its width too.
+    if (typeof ResizeObserver === 'function') new ResizeObserver(showChipOverflow).observe(strip);
+    // The one-line strip: a mouse wheel scrolls it sideways.
     strip.addEventListener('wheel', (e) => {
       if (e.deltaX !== 0 || e.deltaY === 0 || strip.scrollWidth <= strip.clientWidth) return;
       e.preventDefault();
       strip.scrollLeft += e.deltaY;
     }, { passive: false });
+  }
+  const more = $('draw-chips-more');
+  if (more && strip) {
+    more.addEventListener('click', () => setChipsExpanded(!strip.classList.contains('is-expanded')));
+    // The open panel lies over the view: a press anywhere else closes it.
+    document.addEventListener('pointerdown', (e) => {
+      const target = /** @type {Node} */ (e.target);
+      if (strip.classList.contains('is-expanded') && !strip.contains(target) && !more.contains(target)) setChipsExpanded(false);
+    }, true);
   }
   const clear = $('draw-name-clear');
   if (clear) clear.addEventListener('click', clearDrawNames);

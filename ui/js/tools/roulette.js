@@ -48,6 +48,13 @@ export let rouletteWheelInstance = null;
 const hooks = { removeName: () => {} };
 
 /**
+ * The winner's exclusion while it waits for its time: a spin or a grab of
+ * the wheel that comes first runs it at once.
+ * @type {{ timer: ReturnType<typeof setTimeout> | undefined, run: (() => void) | null }}
+ */
+const exclusion = { timer: undefined, run: null };
+
+/**
  * What the view needs from the dialog: the list operation that takes a
  * winner out (it saves and refreshes the dialog).
  * @param {{ removeName: (index: number) => void }} given
@@ -56,9 +63,21 @@ export function connectRoulette(given) {
   Object.assign(hooks, given);
 }
 
-/** @param {string} name */
-function sliceLabel(name) {
-  return name.length > LABEL_CHARS ? name.slice(0, LABEL_CHARS) + '…' : name;
+// A name is cut between the letters a reader sees: a family emoji or a flag
+// is several code units, and cut inside them it would show as a box.
+const letters = new Intl.Segmenter('ko', { granularity: 'grapheme' });
+
+/**
+ * The name as its slice shows it: its first 7 letters and "…" when longer.
+ * @param {string} name
+ */
+export function sliceLabel(name) {
+  const kept = [];
+  for (const { segment } of letters.segment(name)) {
+    if (kept.length === LABEL_CHARS) return kept.join('') + '…';
+    kept.push(segment);
+  }
+  return name;
 }
 
 /** @param {string[]} names @returns {WheelItem[]} */
@@ -111,6 +130,9 @@ export function drawRoulette() {
         triggerTickerFlap();
       },
       onRest: (e) => onWheelRest(wheel, e.currentIndex),
+      // The winner of the last draw leaves before the hand can throw the
+      // wheel again; the wheel in the hand takes the shorter list in place.
+      onGrab: () => runPendingExclusion(),
       onRelease: (e) => {
         // A button spin grabbed and let go without a throw never rests:
         // the draw is over without a winner and the button works again.
@@ -129,6 +151,9 @@ export function drawRoulette() {
 /** The spin button: a fair draw among the slices, announced when it stops. */
 export function spinRoulette() {
   if (drawBusy) return;
+  // A winner still waiting to be taken out leaves first: a spin started
+  // right after the announcement must not draw them again.
+  runPendingExclusion();
   if (drawNames().length < 2) {
     showToast('참가자를 2명 이상 입력해라');
     return;
@@ -170,21 +195,46 @@ function onWheelRest(wheel, index) {
   celebrate($('draw-view-roulette'));
   const remove = /** @type {HTMLInputElement | null} */ ($('roulette-opt-remove'));
   if (remove && remove.checked) {
-    setTimeout(() => {
+    scheduleExclusion(() => {
       // The winner's entry: at the slice's position while the list is as the
       // wheel showed it, else wherever the name is now.
       const list = drawNames();
       const at = list[index] === winner ? index : list.indexOf(winner);
       if (at >= 0) hooks.removeName(at);
-    }, EXCLUDE_AFTER_MS);
+    });
   }
 }
 
+/** @param {() => void} run  takes the winner out of the list */
+function scheduleExclusion(run) {
+  runPendingExclusion();
+  exclusion.run = run;
+  exclusion.timer = setTimeout(runPendingExclusion, EXCLUDE_AFTER_MS);
+}
+
+function runPendingExclusion() {
+  const run = exclusion.run;
+  clearTimeout(exclusion.timer);
+  exclusion.run = null;
+  if (run) run();
+}
+
 /**
- * Rebuilds the wheel after a list change, unless a button spin is running.
+ * Brings the wheel in line with the list after a change, unless a button
+ * spin is running: a wheel at rest is rebuilt; one in the hand or turning
+ * after a throw keeps turning with the new slices, so that its throw still
+ * ends in an announcement.
  */
 export function refreshRouletteAfterListChange() {
-  if (!drawBusy) drawRoulette();
+  if (drawBusy) return;
+  const wheel = rouletteWheelInstance;
+  if (wheel && (wheel.dragging || wheel.free)) {
+    const names = drawNames().slice();
+    wheel.names = names;
+    wheel.setItems(slicesOf(names));
+    return;
+  }
+  drawRoulette();
 }
 
 /**

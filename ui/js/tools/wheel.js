@@ -40,6 +40,7 @@
  * @property {(e: { type: string, currentIndex: number }) => void} [onCurrentIndexChange]
  * @property {(e: { type: string, currentIndex: number, rotation: number }) => void} [onRest]
  * @property {(e: { type: string, thrown: boolean }) => void} [onRelease]  the hand let go; `thrown` when a free spin followed
+ * @property {(e: { type: string }) => void} [onGrab]  the hand took hold of the wheel (it is being dragged from now on)
  */
 
 /** @typedef {{ angle: number, x: number, y: number, t: number }} DragEvent */
@@ -71,6 +72,9 @@ const DEFAULTS = {
 
 // Lengths in the settings are given for a wheel 500 pixels across.
 const BASE_SIZE = 500;
+
+/** @param {number} value */
+const round14 = (value) => Math.round(value * 1e14) / 1e14;
 
 /** @param {number} value @param {number} [m] */
 export function mod(value, m = 360) {
@@ -164,6 +168,52 @@ export function freeSpinStep(spin, dt, resistance) {
   return { rotation, speed, rested };
 }
 
+/**
+ * Where a programmed spin lands, with the wheel at rotation 0: the middle of
+ * the slice, or the point a uniform `r` in [0, 1) picks inside it. The point
+ * is kept a hair inside the slice: the arithmetic of a rotation of some
+ * thousands of degrees must not put a landing on a boundary into the
+ * neighbour.
+ * @param {Span} span
+ * @param {number} r
+ * @param {boolean} toCentre
+ */
+export function landingAngle(span, r, toCentre) {
+  const width = span.end - span.start;
+  if (toCentre) return span.start + width / 2;
+  const inset = width * 1e-9;
+  return round14(span.start + inset + r * (width - 2 * inset));
+}
+
+/**
+ * Whether a label must be turned over (half a turn) so that it does not
+ * stand on its head. `middle` is the slice's middle angle on the screen;
+ * `labelRotation` the label's turn against its slice (0 along the radius,
+ * 90 along the circle). A label that would be turned more than a quarter
+ * turn either way from ordinary writing is turned over: it then lies on the
+ * same line and reads the other way along it. Labels along the radius so
+ * read outwards on the right half of the wheel and from the rim inwards on
+ * the left; labels along the circle keep their tops up on the lower half.
+ * @param {number} middle
+ * @param {number} labelRotation
+ */
+export function labelTurnedOver(middle, labelRotation) {
+  const turn = mod(middle - 90 + labelRotation);
+  return turn > 90 && turn <= 270;
+}
+
+/**
+ * Where a free spin will come to rest, taken as if the wheel slowed down
+ * evenly (the frames make it stop a few degrees further).
+ * @param {number} rotation
+ * @param {number} speed  degrees per second, signed
+ * @param {number} resistance  degrees per second per second (negative)
+ */
+export function freeSpinRestRotation(rotation, speed, resistance) {
+  if (resistance >= 0) return rotation;
+  return rotation + (speed * Math.abs(speed)) / (2 * -resistance);
+}
+
 /** @param {number} p  elapsed fraction */
 const easeSine = (p) => Math.sin((p * Math.PI) / 2);
 
@@ -178,10 +228,18 @@ export function shortestTurn(a) {
   return m > 180 ? m - 360 : m;
 }
 
-/** @param {number} value */
-const round14 = (value) => Math.round(value * 1e14) / 1e14;
-
 const toRad = (deg) => (deg * Math.PI) / 180;
+
+/**
+ * @param {string} align  "left", "center" or "right"
+ * @param {boolean} turnedOver
+ * @returns {CanvasTextAlign}
+ */
+function textAlignOf(align, turnedOver) {
+  if (align === 'center') return 'center';
+  const left = align === 'left';
+  return left !== turnedOver ? 'left' : 'right';
+}
 
 export class Wheel {
   /**
@@ -195,6 +253,13 @@ export class Wheel {
     this.settings = { ...DEFAULTS, ...settings };
     this.items = Array.isArray(settings.items) ? settings.items.slice() : [];
     this.rotation = this.settings.rotation;
+    // The rotation that the labels are turned upright for: where the wheel
+    // stands, or where a running spin will stop, so that no label turns over
+    // as the wheel comes to rest.
+    this.uprightAt = this.rotation;
+    this.itemsVersion = 0;
+    /** @type {{ key: string, layout: { size: number, rotation: number } } | null} */
+    this.layoutCache = null;
     this.currentIndex = -1;
     this.building = true;
     /** @type {{ speed: number, direction: number, lastT: number } | null} */
@@ -323,12 +388,8 @@ export class Wheel {
     this.dragEvents = [];
     const span = this.getItemAngles(0)[index];
     if (!span) return;
-    const width = span.end - span.start;
     const r = this.settings.random ? this.settings.random() : Math.random();
-    // Kept a hair inside the slice: the arithmetic of a rotation of some
-    // thousands of degrees must not put a boundary landing into the neighbour.
-    const inset = width * 1e-9;
-    const target = toCentre ? span.start + width / 2 : round14(span.start + inset + r * (width - 2 * inset));
+    const target = landingAngle(span, r, toCentre);
     let to;
     if (direction >= 0) {
       to = spinEndRotation(this.rotation, target, this.settings.pointerAngle, turns);
@@ -338,6 +399,7 @@ export class Wheel {
     }
     const now = performance.now();
     this.programmed = { from: this.rotation, to, start: now, end: now + duration, easing };
+    this.uprightAt = to;
     this.requestFrame();
   }
 
@@ -350,6 +412,7 @@ export class Wheel {
     this.stop();
     const limited = limitSpeed(speed, this.settings.rotationSpeedMax);
     this.free = { speed: limited, direction: limited >= 0 ? 1 : -1, lastT: performance.now() };
+    this.uprightAt = freeSpinRestRotation(this.rotation, limited, this.settings.rotationResistance);
     this.requestFrame();
   }
 
@@ -357,6 +420,19 @@ export class Wheel {
   stop() {
     this.free = null;
     this.programmed = null;
+  }
+
+  /**
+   * Puts other slices on the wheel where it stands, also while it turns or
+   * is held: the spin carries on over the new slices.
+   * @param {WheelItem[]} items
+   */
+  setItems(items) {
+    this.items = items.slice();
+    this.itemsVersion += 1;
+    // The slice under the pointer changed without a turn: no tick for it.
+    this.refreshCurrentIndex(false);
+    this.requestFrame();
   }
 
   get isSpinning() {
@@ -388,7 +464,9 @@ export class Wheel {
     this.stop();
     this.dragging = true;
     this.dragEvents = [{ angle: 0, x, y, t: performance.now() }];
+    this.uprightAt = this.rotation;
     this.updateCursor();
+    if (this.settings.onGrab) this.settings.onGrab({ type: 'grab' });
   }
 
   /** @param {PointerEvent} e */
@@ -404,6 +482,7 @@ export class Wheel {
     // The record only needs the throw window; a long drag must not grow it.
     if (this.dragEvents.length > 200) this.dragEvents.length = 200;
     this.rotation += angle;
+    this.uprightAt = this.rotation;
     this.refreshCurrentIndex();
     this.requestFrame();
   }
@@ -433,11 +512,11 @@ export class Wheel {
     });
   }
 
-  refreshCurrentIndex() {
+  refreshCurrentIndex(report = true) {
     const index = indexAtPointer(this.getItemAngles(), this.settings.pointerAngle);
     if (index === this.currentIndex) return;
     this.currentIndex = index;
-    if (!this.building && this.settings.onCurrentIndexChange) {
+    if (report && !this.building && this.settings.onCurrentIndexChange) {
       this.settings.onCurrentIndexChange({ type: 'currentIndexChange', currentIndex: index });
     }
   }
@@ -497,17 +576,21 @@ export class Wheel {
       ctx.drawImage(face, -face.width / 2, -face.height / 2);
     } else {
       // At rest the labels are drawn in place, as sharp as text gets.
-      this.paintSlices(ctx, this.rotation);
+      this.paintSlices(ctx, this.rotation, this.uprightAt);
     }
     ctx.restore();
     this.drawBorder(ctx);
   }
 
   // The slices, separators and labels only turn with the wheel: while it
-  // turns they come from a picture at rotation 0 that each frame turns.
+  // turns they come from a picture at rotation 0 that each frame turns. The
+  // picture is drawn again when a label turns over (while the hand drags
+  // the wheel); a spin keeps the labels as they will be when it stops.
   renderFace() {
     const side = Math.ceil(2 * this.wheelRadius) + 2;
-    const key = [side, this.size, this.fontsReady].join(':');
+    const { rotation: labelRotation } = this.labelLayout(this.context);
+    const turnedOver = this.labelsTurnedOver(this.uprightAt, labelRotation).map(Number).join('');
+    const key = [side, this.size, this.fontsReady, this.itemsVersion, turnedOver].join(':');
     if (this.face && this.faceKey === key) return this.face;
     const face = this.face || document.createElement('canvas');
     face.width = side;
@@ -517,16 +600,28 @@ export class Wheel {
     const ctx = /** @type {CanvasRenderingContext2D} */ (face.getContext('2d'));
     ctx.clearRect(0, 0, side, side);
     ctx.translate(side / 2, side / 2);
-    this.paintSlices(ctx, 0);
+    this.paintSlices(ctx, 0, this.uprightAt);
     return face;
+  }
+
+  /**
+   * For each label, whether it is turned over (half a turn) to stand upright
+   * with the wheel at `uprightAt`.
+   * @param {number} uprightAt
+   * @param {number} labelRotation  the labels' turn against their slices
+   * @returns {boolean[]}
+   */
+  labelsTurnedOver(uprightAt, labelRotation) {
+    return this.getItemAngles(uprightAt).map((span) => labelTurnedOver((span.start + span.end) / 2, labelRotation));
   }
 
   /**
    * Wedges, separators and labels around the context's origin.
    * @param {CanvasRenderingContext2D} ctx
    * @param {number} rotation
+   * @param {number} uprightAt  the rotation the labels are turned upright for
    */
-  paintSlices(ctx, rotation) {
+  paintSlices(ctx, rotation, uprightAt) {
     const s = this.settings;
     const R = this.wheelRadius;
     const rim = this.borderPixels;
@@ -556,8 +651,8 @@ export class Wheel {
       ctx.stroke();
     }
     const { size: fontSize, rotation: labelRotation } = this.labelLayout(ctx);
+    const turnedOver = this.labelsTurnedOver(uprightAt, labelRotation);
     ctx.font = `${fontSize}px ${s.itemLabelFont}`;
-    ctx.textAlign = s.itemLabelAlign === 'center' ? 'center' : s.itemLabelAlign === 'left' ? 'left' : 'right';
     ctx.textBaseline = 'middle';
     spans.forEach((span, i) => {
       const label = String(this.items[i].label || '');
@@ -569,11 +664,21 @@ export class Wheel {
       const a = toRad(middle - 90);
       const d = R * s.itemLabelRadius;
       ctx.translate(Math.cos(a) * d, Math.sin(a) * d);
-      ctx.rotate(toRad(middle - 90 + labelRotation));
+      // A label turned over keeps to the same room when it is aligned to its
+      // other end.
+      ctx.textAlign = textAlignOf(s.itemLabelAlign, turnedOver[i]);
+      ctx.rotate(toRad(middle - 90 + labelRotation + (turnedOver[i] ? 180 : 0)));
       ctx.fillStyle = this.items[i].labelColor || s.itemLabelColors[i % s.itemLabelColors.length];
       ctx.fillText(label, 0, 0);
       ctx.restore();
     });
+  }
+
+  // Measured once per size, typeface and set of slices: a frame only asks.
+  labelLayout(ctx) {
+    const key = [this.size, this.fontsReady, this.itemsVersion].join(':');
+    if (!this.layoutCache || this.layoutCache.key !== key) this.layoutCache = { key, layout: this.measureLabelLayout(ctx) };
+    return this.layoutCache.layout;
   }
 
   // One size for every label: the largest at which the widest label still
@@ -584,7 +689,8 @@ export class Wheel {
   // narrow. When asked, such labels then run along the radius instead,
   // where their height has to fit the slice where it is narrowest under the
   // label; whichever way gives the larger common size is taken.
-  labelLayout(ctx) {
+  /** @param {CanvasRenderingContext2D} ctx */
+  measureLabelLayout(ctx) {
     const s = this.settings;
     const R = this.wheelRadius;
     let room = R * (s.itemLabelRadius - s.itemLabelRadiusMax);

@@ -1,6 +1,8 @@
 // The draw dialog in Chromium: typing and pasting names, the list kept in the
-// board document, the wheel's button spin and its announcement, automatic
-// exclusion, a throw by hand, the sound switch and the confetti layer.
+// board document, the bin and its undo, the focus at opening, the chips of a
+// class of thirty, the wheel's button spin and its announcement, automatic
+// exclusion (also against a spin or a throw started at once), a throw by
+// hand, upright labels, the sound switch and the confetti layer.
 'use strict';
 
 const { test } = require('node:test');
@@ -8,12 +10,16 @@ const assert = require('node:assert/strict');
 const { openBoard, FakeHost, useBoard, documentOf, waitFor } = require('./harness');
 
 const EIGHT = ['김민수', '이서연', '박지호', '최수아', '정우진', '강하은', '조예준', '윤지우'];
+const THIRTY = EIGHT.concat(['장서준', '임하린', '한도윤', '오지안', '서시우', '신유나', '권주원', '황채원', '안건우', '송다은',
+  '류현우', '전소율', '홍예린', '고은우', '문지유', '양서윤', '손민준', '배수빈', '조은서', '백승민', '허지원', '남궁민지']);
+// The board on a common classroom screen.
+const CLASSROOM = { width: 1366, height: 768 };
 
 // A board whose document holds `names`, with the page's clock in the test's
 // hands: time moves only by runFor.
-async function openDrawBoard(names = [], { clock = true } = {}) {
-  const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names } }) });
-  const board = await openBoard({ host, beforeLoad: clock ? (page) => page.clock.install() : undefined });
+async function openDrawBoard(names = [], { clock = true, viewport, widgets = [] } = {}) {
+  const host = new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets, draw: { names } }) });
+  const board = await openBoard({ host, viewport, beforeLoad: clock ? (page) => page.clock.install() : undefined });
   if (clock) await board.page.clock.pauseAt(await board.page.evaluate(() => Date.now() + 1000));
   return board;
 }
@@ -211,6 +217,39 @@ test('automatic exclusion takes the winner out 1.8 s after the announcement, the
   });
 });
 
+test('with automatic exclusion, a spin started at once after a win first takes the winner out', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
+    await showWheel(page);
+    await page.check('#roulette-opt-remove');
+    const pills = await countPills(page);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    let left = EIGHT.slice();
+    // Each round: the spin button pressed 0.1 s after the announcement, long
+    // before the 1.8 s after which the winner would leave on their own.
+    while (left.length > 2) {
+      const winner = await page.textContent('#roulette-result .draw-pill b');
+      assert.ok(left.includes(winner), `${winner} won though no longer in the list`);
+      left = left.filter((name) => name !== winner);
+      await page.clock.runFor(100);
+      await page.click('#roulette-spin');
+      assert.deepEqual(await page.evaluate(() => [rouletteWheelInstance.names, drawBusy]), [left, true],
+        'the wheel turns without the winner');
+      assert.deepEqual(await chipNames(page), left);
+      await page.clock.runFor(9300);
+      assert.equal(await page.textContent('#roulette-result .draw-pill b'), await nameUnderPointer(page));
+    }
+    const last = await page.textContent('#roulette-result .draw-pill b');
+    assert.ok(left.includes(last), `${last} won though no longer in the list`);
+    await page.clock.runFor(2000);
+    left = left.filter((name) => name !== last);
+    assert.deepEqual(await chipNames(page), left, 'only the winners left, each once');
+    assert.equal((await pills()).length, EIGHT.length - 1);
+    await waitFor(() => storedNames(host).length === 1, 'the list to be saved');
+    assert.deepEqual(storedNames(host), left);
+  });
+});
+
 // Drags the pointer along an arc around the wheel's centre.
 async function dragArc(page, { from, to, steps, radiusFraction = 0.6 }) {
   const box = await page.locator('#roulette-wheel-box canvas').boundingBox();
@@ -241,6 +280,29 @@ test('a wheel thrown by hand follows the hand, spins and announces the name unde
     const winner = await nameUnderPointer(page);
     assert.deepEqual(await pills(), ['🎉 당첨 ' + winner]);
     assert.equal(await page.locator('#draw-view-roulette .celebrate-canvas').count(), 1, 'confetti');
+  });
+});
+
+test('with automatic exclusion, a throw at once after a win takes the winner out as the hand grabs the wheel', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    await page.check('#roulette-opt-remove');
+    const pills = await countPills(page);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    const winner = await page.textContent('#roulette-result .draw-pill b');
+    const left = EIGHT.filter((name) => name !== winner);
+    await page.clock.runFor(100);
+    await dragArc(page, { from: 10, to: 90, steps: 8 });
+    const thrown = await page.evaluate(() => ({ names: rouletteWheelInstance.names, slices: rouletteWheelInstance.items.length, speed: rouletteWheelInstance.free && rouletteWheelInstance.free.speed }));
+    assert.deepEqual(thrown.names, left, 'the wheel in the hand lost the winner');
+    assert.equal(thrown.slices, 7);
+    assert.ok(thrown.speed > 600, `the throw goes on: ${thrown.speed}°/s`);
+    assert.deepEqual(await chipNames(page), left);
+    await page.clock.runFor(11_000);
+    const second = await nameUnderPointer(page);
+    assert.notEqual(second, winner);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner, '🎉 당첨 ' + second], 'the throw is announced');
   });
 });
 
@@ -340,5 +402,187 @@ test('labels: few names run along the circle at full size, thirty turn along the
     const crowded = await layout();
     assert.equal(crowded.rotation, 0);
     assert.ok(crowded.size >= 12, `labels of ${crowded.size} px`);
+  });
+});
+
+// Records every label the wheel writes: its text, the way it runs (degrees
+// clockwise from ordinary writing) and whether it went onto the wheel's
+// canvas or onto the picture that turns while the wheel spins.
+async function recordLabels(page) {
+  await page.evaluate(() => {
+    window.__labels = [];
+    const fillText = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function recordLabel(text, x, y, ...rest) {
+      const m = this.getTransform();
+      const wheel = rouletteWheelInstance;
+      window.__labels.push({ text, angle: (Math.atan2(m.b, m.a) * 180) / Math.PI, onWheel: !!wheel && this.canvas === wheel.canvas });
+      return fillText.call(this, text, x, y, ...rest);
+    };
+  });
+  return () => page.evaluate(() => window.__labels.splice(0));
+}
+
+const upright = (angle) => Math.cos((angle * Math.PI) / 180) > -1e-9;
+
+test('labels of a class of thirty never read upside down, at rest, while turning, and as the wheel stops', async () => {
+  await useBoard(await openDrawBoard(THIRTY, { viewport: CLASSROOM }), async ({ page }) => {
+    await showWheel(page);
+    const labels = await recordLabels(page);
+    await page.evaluate(() => rouletteWheelInstance.requestFrame());
+    await page.clock.runFor(50);
+    const atRest = (await labels()).filter((label) => label.onWheel);
+    assert.deepEqual(atRest.map((label) => label.text).sort(), THIRTY.slice().sort());
+    for (const label of atRest) assert.ok(upright(label.angle), `${label.text} runs at ${label.angle}°`);
+
+    await page.click('#roulette-spin');
+    await page.clock.runFor(500);
+    const end = await page.evaluate(() => rouletteWheelInstance.programmed.to);
+    // The turning picture is drawn at rotation 0 and turned with the wheel:
+    // its labels stand upright where the wheel will stop.
+    const turning = new Map((await labels()).filter((label) => !label.onWheel).map((label) => [label.text, label.angle + end]));
+    assert.equal(turning.size, 30);
+    for (const [text, angle] of turning) assert.ok(upright(angle), `${text} will stop at ${angle}°`);
+    await page.clock.runFor(9000);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.isSpinning), false);
+    const stopped = (await labels()).filter((label) => label.onWheel);
+    assert.equal(stopped.length, 30);
+    for (const label of stopped) {
+      const difference = ((label.angle - turning.get(label.text)) % 360 + 540) % 360 - 180;
+      assert.ok(Math.abs(difference) < 1e-6, `${label.text} turned over as the wheel stopped`);
+    }
+  });
+});
+
+test('the dialog opens with the focus in the name field: a teacher types the class in at once', async () => {
+  const widgets = [{ id: 'drawtile', type: 'draw', x: 3, y: 2, w: 1, h: 1 }];
+  await useBoard(await openDrawBoard([], { clock: false, widgets }), async ({ page }) => {
+    await page.click('[data-icon-open][data-widget-id="drawtile"]');
+    await waitFor(() => page.evaluate(() => document.getElementById('draw-modal').classList.contains('is-open')), 'the dialog to open');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'draw-name-input');
+    // The marble race loads in its frame as the dialog opens; it must not
+    // take the focus away.
+    await waitFor(() => page.evaluate(() => {
+      const frame = document.getElementById('marble-race-frame');
+      const doc = frame.getAttribute('src') ? frame.contentDocument : null;
+      return !!doc && doc.readyState === 'complete';
+    }), 'the marble race to load', 30_000);
+    await page.keyboard.type('김민수');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await chipNames(page), ['김민수']);
+  });
+});
+
+test('a name longer than 15 characters is not added: the toast says so and the field keeps it to be shortened', async () => {
+  await useBoard(await openDrawBoard(['김민수'], { clock: false }), async ({ page }) => {
+    await page.evaluate(() => openDrawTool('roulette'));
+    const input = page.locator('#draw-name-input');
+    const toast = () => page.$eval('#app-toast', (el) => (el.classList.contains('is-visible') && !el.hidden ? el.textContent : ''));
+    const cases = [
+      // typed, then Enter                      chips after           left in the field     toast
+      ['가나다라마바사아자차카타파하거너', ['김민수'], '가나다라마바사아자차카타파하거너', '이름은 15자까지만 넣을 수 있습니다'],
+      ['이서연, 가나다라마바사아자차카타파하거너, 박지호', ['김민수', '이서연', '박지호'], '가나다라마바사아자차카타파하거너', '이름은 15자까지만 넣을 수 있습니다'],
+      ['가나다라마바사아자차카타파하거', ['김민수', '이서연', '박지호', '가나다라마바사아자차카타파하거'], '', ''],
+    ];
+    for (const [typed, chips, field, message] of cases) {
+      await page.evaluate(() => {
+        const el = document.getElementById('app-toast');
+        el.classList.remove('is-visible');
+        el.textContent = '';
+      });
+      await input.fill(typed);
+      await input.press('Enter');
+      assert.deepEqual(await chipNames(page), chips, `chips after “${typed}”`);
+      assert.equal(await input.inputValue(), field, `field after “${typed}”`);
+      assert.equal(await toast(), message, `toast after “${typed}”`);
+    }
+  });
+});
+
+test('the bin empties the list at one click; "되돌리기" in the toast brings it back whole and saved, for 10 s', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
+    await page.evaluate(() => openDrawTool('roulette'));
+    await page.clock.runFor(100);
+    const undo = '#app-toast .app-toast-action';
+    const toastShown = () => page.$eval('#app-toast', (el) => el.classList.contains('is-visible') && !el.hidden);
+
+    // By the keyboard: the bin, then Tab reaches the toast's button.
+    await page.focus('#draw-name-clear');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await chipNames(page), []);
+    await waitFor(() => storedNames(host).length === 0, 'the empty list to be saved');
+    assert.equal(await page.textContent('#app-toast'), '이름을 모두 지웠습니다되돌리기');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), '되돌리기');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await chipNames(page), EIGHT);
+    assert.equal(await page.textContent('#draw-chips-count'), '8명');
+    await waitFor(() => storedNames(host).length === 8, 'the list to be saved again');
+    assert.deepEqual(storedNames(host), EIGHT);
+    assert.equal(await page.locator(undo).count(), 0, 'one undo only');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'draw-name-clear', 'the focus back on the bin');
+    assert.deepEqual(await page.evaluate(() => rouletteWheelInstance.names), EIGHT, 'the wheel shows the list again');
+
+    // By the mouse, with a name typed in the meantime: it stays, after the list.
+    await page.click('#draw-name-clear');
+    await page.fill('#draw-name-input', '새친구');
+    await page.press('#draw-name-input', 'Enter');
+    assert.deepEqual(await chipNames(page), ['새친구']);
+    await page.click(undo);
+    assert.deepEqual(await chipNames(page), [...EIGHT, '새친구']);
+    await waitFor(() => storedNames(host).length === 9, 'the list to be saved');
+
+    // After 10 s the offer is gone, and the list stays empty.
+    await page.click('#draw-name-clear');
+    await page.clock.runFor(9900);
+    assert.equal(await page.locator(undo).count(), 1, 'still offered at 9.9 s');
+    await page.clock.runFor(200);
+    assert.equal(await page.locator(undo).count(), 0, 'no undo after 10 s');
+    await page.clock.runFor(300);
+    assert.equal(await toastShown(), false);
+    assert.deepEqual(await chipNames(page), []);
+    await page.focus('#draw-name-clear');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => !!document.activeElement.closest('#app-toast')), false, 'Tab goes to no old button');
+    assert.deepEqual(storedNames(host), []);
+  });
+});
+
+test('a class of thirty: "모두 보기" shows every chip, each one there to see and to delete', async () => {
+  await useBoard(await openDrawBoard(THIRTY, { viewport: CLASSROOM }), async ({ page }) => {
+    await showWheel(page);
+    // Which chips lie wholly inside the strip's visible box and the window.
+    const shownChips = () => page.evaluate(() => {
+      const strip = document.getElementById('draw-chips').getBoundingClientRect();
+      return [...document.querySelectorAll('#draw-chips .draw-chip')].filter((chip) => {
+        const box = chip.getBoundingClientRect();
+        return box.left >= strip.left - 0.5 && box.right <= strip.right + 0.5 && box.top >= strip.top - 0.5 &&
+          box.bottom <= strip.bottom + 0.5 && box.bottom <= innerHeight && box.right <= innerWidth;
+      }).map((chip) => chip.querySelector('.draw-chip-name').textContent);
+    });
+    const few = await shownChips();
+    assert.ok(few.length < 10, `the one-line strip shows ${few.length} chips`);
+    assert.equal(await page.isVisible('#draw-chips-more'), true);
+    await page.click('#draw-chips-more');
+    assert.deepEqual(await shownChips(), THIRTY);
+    assert.equal(await page.getAttribute('#draw-chips-more', 'aria-expanded'), 'true');
+    assert.equal(await page.textContent('#draw-chips-more'), '접기');
+    // The last chip's ✕ takes a real click (nothing lies over it).
+    await page.click('#draw-chips [data-chip-del="29"]');
+    assert.deepEqual(await chipNames(page), THIRTY.slice(0, 29));
+    assert.deepEqual(await shownChips(), THIRTY.slice(0, 29), 'still open after a deletion');
+    // A press elsewhere closes the panel; the wheel is all there again.
+    await page.mouse.click(200, 700);
+    assert.equal(await page.getAttribute('#draw-chips-more', 'aria-expanded'), 'false');
+    assert.ok((await shownChips()).length < 10);
+    // By the keyboard: the button is a control of the dialog.
+    await page.focus('#draw-chips-more');
+    await page.keyboard.press('Enter');
+    assert.equal((await shownChips()).length, 29);
+
+    // A short list has no such button.
+    await page.evaluate(() => { for (let i = 0; i < 26; i += 1) removeDrawName(0); });
+    await page.mouse.click(200, 700);
+    assert.equal(await page.isVisible('#draw-chips-more'), false);
+    assert.equal((await shownChips()).length, 3);
   });
 });
