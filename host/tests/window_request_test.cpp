@@ -189,6 +189,13 @@ TEST(WindowRequest, RefusedRequests) {
       {"web with a data document", kBoard, with("web_w_1", "data:text/html,x")},
       {"web with about:blank", kBoard, with("web_w_1", "about:blank")},
       {"web with ftp", kBoard, with("web_w_1", "ftp://files.example/")},
+      {"web with javascript in capitals", kBoard, with("web_w_1", "JAVASCRIPT:alert(1)")},
+      {"web with a space before javascript", kBoard, with("web_w_1", " javascript:alert(1)")},
+      {"web with a tab inside javascript", kBoard, with("web_w_1", "java\tscript:alert(1)")},
+      {"web with vbscript", kBoard, with("web_w_1", "vbscript:msgbox(1)")},
+      {"web with a blob", kBoard, with("web_w_1", "blob:https://a.b/1")},
+      {"web with a bare host name (a board address)", kBoard, with("web_w_1", "www.example.com")},
+      {"web with a network-path address", kBoard, with("web_w_1", "//evil.example/x")},
       // labels
       {"second board", kBoard, with("main", "index.html")},
       {"label with a path", kBoard, with("timer/../x", "tools/timer.html")},

@@ -81,6 +81,54 @@ let alarmTimer = null;
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
+// ---------------------------------------------------------------------------
+// Display size
+
+// The displays are as large as the window allows, but a long time (the
+// stopwatch past 100 minutes, "100:00.0") is wider than the pane at that size
+// and would be cut off at both sides. Such a text is made smaller until it
+// fits. It is measured rather than estimated, because the digits' width
+// depends on the system's font. Measuring is needed only when the number of
+// characters changes, the window's size changes or a pane is shown.
+
+/** The text length each display was last fitted for. @type {Map<HTMLElement, number>} */
+const fittedLength = new Map();
+
+/** @param {HTMLElement} display */
+function fitDisplay(display) {
+  const pane = display.parentElement;
+  // A hidden pane has no size to measure; its display is fitted when shown.
+  if (!pane || !pane.classList.contains('is-on')) return;
+  display.style.fontSize = '';
+  const paneStyle = getComputedStyle(pane);
+  const room = pane.clientWidth - parseFloat(paneStyle.paddingLeft) - parseFloat(paneStyle.paddingRight);
+  const width = display.getBoundingClientRect().width;
+  if (width > room) {
+    let size = Math.floor((parseFloat(getComputedStyle(display).fontSize) * room) / width);
+    display.style.fontSize = size + 'px';
+    // Glyph widths do not scale quite evenly with the size; a pixel or two less settles it.
+    while (size > 8 && display.getBoundingClientRect().width > room) {
+      size -= 1;
+      display.style.fontSize = size + 'px';
+    }
+  }
+  fittedLength.set(display, (display.textContent || '').length);
+}
+
+/**
+ * @param {HTMLElement} display
+ * @param {string} text
+ */
+function showTime(display, text) {
+  display.textContent = text;
+  if (fittedLength.get(display) !== text.length) fitDisplay(display);
+}
+
+function refitDisplays() {
+  fitDisplay(cdDisplay);
+  fitDisplay(swDisplay);
+}
+
 // The end is also timed by a worker (timer-wake.js): while the window is
 // minimised or covered the interval may run only once a second, and the
 // signal must not wait for it. Without a worker the interval alone ends it.
@@ -100,7 +148,7 @@ function wakeAt(at) {
 
 function cdRender() {
   const s = Math.max(0, Math.ceil(cdLeft));
-  cdDisplay.textContent = pad2(Math.floor(s / 60)) + ':' + pad2(s % 60);
+  showTime(cdDisplay, pad2(Math.floor(s / 60)) + ':' + pad2(s % 60));
 }
 
 function cdStop() {
@@ -188,7 +236,7 @@ function swElapsed() {
 }
 
 function swRender() {
-  swDisplay.textContent = swFormat(swElapsed());
+  showTime(swDisplay, swFormat(swElapsed()));
 }
 
 function swToggle() {
@@ -241,6 +289,7 @@ function showTab(key) {
     tab.classList.toggle('is-on', tab instanceof HTMLElement && tab.dataset.tab === key);
   }
   for (const pane of document.querySelectorAll('.pane')) pane.classList.toggle('is-on', pane.id === 'pane-' + key);
+  refitDisplays();
 }
 
 function bindWindowButtons() {
@@ -288,6 +337,7 @@ function bind() {
   el('sw-lap').addEventListener('click', swLap);
   el('sw-reset').addEventListener('click', swReset);
   bindWindowButtons();
+  window.addEventListener('resize', refitDisplays);
   if (window.tool && window.tool.onTheme) {
     window.tool.onTheme(applyTheme).catch((error) => console.error('테마 구독 실패:', error));
   }

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/failed_load_page.h"
 #include "app/window_request.h"
 #include "commands/backup_export.h"
 #include "commands/command_call.h"
@@ -98,6 +99,14 @@ bool Application::reload_after_crash(backend::Window& window) {
                                     ? "다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요."
                                     : "이 창의 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n창을 닫고 다시 열어 주세요.");
   return false;
+}
+
+std::optional<std::string> Application::page_for_failed_load(const backend::Window& window, std::string_view address,
+                                                             backend::LoadFailure failure) {
+  // Only outside pages fail for reasons the teacher can act on; the board's
+  // own documents never leave the machine.
+  if (grant::kind_of(window.label()) != grant::WindowKind::WebPage) return std::nullopt;
+  return failed_load_page(address, failure);
 }
 
 namespace {

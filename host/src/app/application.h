@@ -41,6 +41,8 @@ class Application : public backend::Delegate {
                    backend::Destination destination) override;
   void on_download_failed(std::string file_name) override;
   bool reload_after_crash(backend::Window& window) override;
+  std::optional<std::string> page_for_failed_load(const backend::Window& window, std::string_view address,
+                                                  backend::LoadFailure failure) override;
   void on_call(backend::Window& sender, const nlohmann::json& call, backend::Reply reply) override;
 
  private:

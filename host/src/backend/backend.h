@@ -57,6 +57,16 @@ struct Rect {
   int height = 0;
 };
 
+// Why a page could not be loaded, as far as it tells the teacher what to try.
+enum class LoadFailure {
+  HostNotFound,  // no such host name (a mistyped address, or no name service)
+  Refused,       // the host answered but takes no connection there
+  Unreachable,   // no way to the host (no network, a proxy that fails)
+  TimedOut,      // the host did not answer in time
+  Insecure,      // no secure connection (a certificate that is not trusted)
+  Other,
+};
+
 // A response of the private origin.
 struct Resource {
   int status = 404;
@@ -138,6 +148,11 @@ class Delegate {
   // The page process behind `window` ended without being asked to. Answers
   // whether to load the window's document again.
   virtual bool reload_after_crash(Window& window) = 0;
+  // The page at `address` could not be loaded into `window`'s top frame.
+  // Answers a document (HTML) to show there instead, under that address, or
+  // nothing to leave it to the engine.
+  virtual std::optional<std::string> page_for_failed_load(const Window& window, std::string_view address,
+                                                          LoadFailure failure) = 0;
   // A call from a granted window's document: the object {"op": ..., "args":
   // {...}} the document sent, or a discarded value when what arrived was not
   // a JSON object.

@@ -362,6 +362,10 @@ class RecordingDelegate final : public backend::Delegate {
     g_crashes.push_back({{"label", window.label()}, {"reloaded", reload}});
     return reload;
   }
+  std::optional<std::string> page_for_failed_load(const backend::Window& window, std::string_view address,
+                                                  backend::LoadFailure failure) override {
+    return application_.page_for_failed_load(window, address, failure);
+  }
   void on_call(backend::Window& sender, const json& call, backend::Reply reply) override {
     application_.on_call(sender, call, std::move(reply));
     // A window is created within the call, so how it starts out can be read

@@ -4,7 +4,9 @@
 
 import { state } from '../state.js';
 import { currentThemeVars } from '../theme.js';
+import { showToast } from '../toast.js';
 import { openDrawTool } from './draw.js';
+import { readWebAddress } from './web-address.js';
 import { openWeblinkModal } from './weblink-dialog.js';
 
 const TIMER_DOCUMENT = 'tools/timer.html';
@@ -20,11 +22,20 @@ function openTimer() {
   window.open(TIMER_DOCUMENT, 'timer', BROWSER_TIMER_FEATURES);
 }
 
+// A tile can hold an address that its dialog would not have saved (from an
+// old file or a backup); it is never opened.
+const NOT_A_WEB_ADDRESS = '올바른 웹 주소가 아니어서 열지 않았습니다. 주소 편집에서 고쳐 주세요.';
+
 /** @param {string} widgetId */
 function openWeblink(widgetId) {
   const widget = state.widgets.find((w) => w.id === widgetId);
-  const url = widget && typeof widget.url === 'string' ? widget.url : '';
-  if (!url) {
+  const address = readWebAddress(widget && typeof widget.url === 'string' ? widget.url : '');
+  if (address.problem) {
+    showToast(NOT_A_WEB_ADDRESS);
+    return;
+  }
+  const url = address.url;
+  if (!widget || !url) {
     openWeblinkModal(widgetId);
     return;
   }
@@ -36,7 +47,8 @@ function openWeblink(widgetId) {
       .catch((error) => console.error('웹 페이지 열기 실패:', error));
     return;
   }
-  window.open(url, '_blank');
+  // Without the opener, so the page cannot reach back into the board.
+  window.open(url, '_blank', 'noopener');
 }
 
 /**

@@ -50,9 +50,9 @@ function recordDisplay() {
 
 // Opens the timer document on a frozen clock: time moves only when the test
 // moves it.
-async function withTimer({ query = '', audio = spyOnAudio } = {}, body) {
+async function withTimer({ query = '', audio = spyOnAudio, viewport = { width: 620, height: 486 } } = {}, body) {
   const timer = await openDocument('/tools/timer.html' + query, {
-    viewport: { width: 620, height: 486 },
+    viewport,
     beforeLoad: async (page) => {
       await page.addInitScript(audio);
       await page.clock.install();
@@ -242,6 +242,60 @@ test('the stopwatch counts past the hour and a hundred minutes, and lists laps n
     assert.equal((await sw(page)).text, '100:01.0');
     await page.click('.tab[data-tab="countdown"]');
     assert.equal((await cd(page)).text, '04:59');
+  });
+});
+
+// Where a display's digits are drawn, against the part of its pane that
+// content may use and the window, and the display's type size.
+const displayFit = (page, id) => page.evaluate((displayId) => {
+  const display = document.getElementById(displayId);
+  const pane = display.parentElement;
+  const range = document.createRange();
+  range.selectNodeContents(display);
+  const digits = range.getBoundingClientRect();
+  const box = pane.getBoundingClientRect();
+  const style = getComputedStyle(pane);
+  return {
+    text: display.textContent,
+    inPane: digits.left >= box.left + parseFloat(style.paddingLeft) - 0.5
+      && digits.right <= box.right - parseFloat(style.paddingRight) + 0.5,
+    inWindow: digits.left >= 0 && digits.right <= window.innerWidth,
+    size: parseFloat(getComputedStyle(display).fontSize),
+  };
+}, id);
+const placed = ({ text, inPane, inWindow }) => ({ text, inPane, inWindow });
+
+test('long times fit the window: the stopwatch past 100 minutes and the longest countdown', async () => {
+  // The window's size when it opens (its title bar is part of the document).
+  await withTimer({ viewport: { width: 620, height: 520 } }, async (page) => {
+    const full = (await displayFit(page, 'cd-display')).size;
+    assert.equal(full, 128, 'a short time has the full size');
+    await page.fill('#cd-input', '180');
+    assert.deepEqual(await displayFit(page, 'cd-display'), { text: '180:00', inPane: true, inWindow: true, size: full });
+
+    await page.click('.tab[data-tab="stopwatch"]');
+    await page.click('#sw-start');
+    await page.clock.fastForward(100 * 60000);
+    const hundred = await displayFit(page, 'sw-display');
+    assert.deepEqual(placed(hundred), { text: '100:00.0', inPane: true, inWindow: true });
+    assert.ok(hundred.size < full && hundred.size > full * 0.8, `made only as small as needed: ${hundred.size}px`);
+
+    // Grown longer while its pane was hidden, the time fits once shown.
+    await page.click('.tab[data-tab="countdown"]');
+    await page.clock.fastForward(900 * 60000);
+    await page.click('.tab[data-tab="stopwatch"]');
+    assert.deepEqual(placed(await displayFit(page, 'sw-display')), { text: '1000:00.0', inPane: true, inWindow: true });
+
+    // The smallest window the timer can be made.
+    await page.setViewportSize({ width: 380, height: 320 });
+    await page.waitForFunction(() => window.innerWidth === 380);
+    assert.deepEqual(placed(await displayFit(page, 'sw-display')), { text: '1000:00.0', inPane: true, inWindow: true });
+    await page.setViewportSize({ width: 620, height: 520 });
+    await page.waitForFunction(() => window.innerWidth === 620);
+
+    await page.click('#sw-reset');
+    assert.deepEqual(await displayFit(page, 'sw-display'), { text: '00:00.0', inPane: true, inWindow: true, size: full },
+      'back to the full size after a reset');
   });
 });
 

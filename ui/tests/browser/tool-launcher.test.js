@@ -118,7 +118,8 @@ const SAVE_CASES = [
   ['학교 누리집', 'school.example.kr/notice?id=3', '학교 누리집', 'https://school.example.kr/notice?id=3', '학교 누리집'],
   ['  알림장 ', 'http://class.example.kr/', '알림장', 'http://class.example.kr/', '알림장'],
   ['대문', 'HTTPS://WWW.EXAMPLE.KR/', '대문', 'HTTPS://WWW.EXAMPLE.KR/', '대문'],
-  ['파일', 'ftp://files.example.kr', '파일', 'https://ftp://files.example.kr', '파일'],
+  ['예시', 'www.example.com', '예시', 'https://www.example.com', '예시'],
+  ['예시', 'example.com', '예시', 'https://example.com', '예시'],
   ['', '  https://blank.example.kr/  ', '', 'https://blank.example.kr/', '웹페이지'],
   ['빈 주소', '    ', '빈 주소', '', '빈 주소'],
 ];
@@ -151,6 +152,142 @@ test('the web-link dialog stores a trimmed name and an address that opens only w
         assert.equal(created.length, before, what + ': no window');
       }
     }
+  });
+});
+
+const NOT_WEB = 'http:// 또는 https://로 시작하는 웹 주소만 저장할 수 있습니다.';
+const UNREADABLE = '주소를 알아볼 수 없습니다. https://www.example.kr 처럼 적어 주세요.';
+
+// What the dialog refuses to store, and the message it gives instead.
+const REFUSED_CASES = [
+  ['javascript:alert(document.cookie)', NOT_WEB],
+  ['  JavaScript:alert(1)', NOT_WEB],
+  ['data:text/html,<script>alert(1)</script>', NOT_WEB],
+  ['file:///etc/passwd', NOT_WEB],
+  ['ftp://files.example.kr', NOT_WEB],
+  ['학교 홈페이지', UNREADABLE],
+  ['https://', UNREADABLE],
+];
+
+const addressProblem = (page) => page.evaluate(() => {
+  const error = document.getElementById('weblink-error');
+  const field = document.getElementById('weblink-url');
+  return {
+    message: error.hidden ? null : error.textContent,
+    shown: error.getBoundingClientRect().height > 0,
+    invalid: field.getAttribute('aria-invalid'),
+    focused: document.activeElement === field,
+  };
+});
+
+test('the web-link dialog refuses an address that is not a web page, says why in Korean and stores nothing', async () => {
+  await withHostBoard(async ({ page, host }, created) => {
+    await page.hover(tile(EDUNET));
+    await page.click(`${tile(EDUNET)} [data-edit-weblink]`);
+    assert.deepEqual(await addressProblem(page), { message: null, shown: false, invalid: null, focused: false });
+    const saves = host.saves.length;
+    for (const [typed, message] of REFUSED_CASES) {
+      await page.fill('#weblink-name', '나쁜 주소');
+      await page.fill('#weblink-url', typed);
+      await page.click('#weblink-save');
+      assert.equal(await isOpen(page, 'weblink-modal'), true, typed + ': the dialog stays open');
+      assert.deepEqual(await addressProblem(page), { message, shown: true, invalid: 'true', focused: true }, typed);
+      assert.equal(await page.inputValue('#weblink-url'), typed, typed + ': the typed address stays to be corrected');
+    }
+    assert.equal(host.saves.length, saves, 'nothing saved');
+    assert.deepEqual(await page.evaluate((id) => state.widgets.find((w) => w.id === id).url, EDUNET), 'https://www.edunet.net/');
+
+    // Correcting the address takes the message away, and it saves.
+    await page.fill('#weblink-url', 'www.example.com');
+    assert.deepEqual(await addressProblem(page), { message: null, shown: false, invalid: null, focused: true });
+    await page.click('#weblink-save');
+    assert.equal(await isOpen(page, 'weblink-modal'), false);
+    await waitFor(() => host.saves.length === saves + 1, 'the save');
+    assert.equal(savedWidget(host, EDUNET).url, 'https://www.example.com');
+
+    // A message left from a refused save is gone when the dialog opens again.
+    await page.hover(tile(EDUNET));
+    await page.click(`${tile(EDUNET)} [data-edit-weblink]`);
+    await page.fill('#weblink-url', 'javascript:alert(1)');
+    await page.click('#weblink-save');
+    await page.click('#weblink-modal .modal-foot [data-close-modal="weblink-modal"]');
+    await page.hover(tile(EDUNET));
+    await page.click(`${tile(EDUNET)} [data-edit-weblink]`);
+    assert.equal((await addressProblem(page)).message, null);
+    assert.equal(await page.inputValue('#weblink-url'), 'https://www.example.com');
+    assert.deepEqual(created, [], 'no window was opened');
+  });
+});
+
+// Web-link tiles as an old file or a backup may hold them.
+const STORED_CASES = [
+  // stored address, what a click opens (null: refused with a toast)
+  ['javascript:alert(document.cookie)', null],
+  ['data:text/html,<script>alert(1)</script>', null],
+  ['file:///etc/passwd', null],
+  ['ftp://files.example.kr/', null],
+  ['https://', null],
+  ['www.example.com', 'https://www.example.com'],
+  [' https://school.example.kr/ ', 'https://school.example.kr/'],
+];
+const REFUSED_TOAST = '올바른 웹 주소가 아니어서 열지 않았습니다. 주소 편집에서 고쳐 주세요.';
+const storedTiles = () => STORED_CASES.map(([url], n) => (
+  { id: 'w_stored' + n, type: 'weblink', x: n, y: 0, w: 1, h: 1, name: '', url }));
+
+const toastText = (page) => page.evaluate(() => {
+  const toast = document.getElementById('app-toast');
+  return toast.hidden ? null : toast.textContent;
+});
+
+test('a stored address that is not a web page is never opened: the click shows a Korean toast', async () => {
+  const host = new FakeHost({ file: JSON.stringify({ theme: 'forest', widgets: storedTiles() }) });
+  const created = [];
+  const handle = host.handle.bind(host);
+  host.handle = (op, args) => {
+    if (op === 'window.create') created.push({ label: args.label, ...args.options });
+    return handle(op, args);
+  };
+  await useBoard(await openBoard({ host }), async ({ page }) => {
+    for (const [n, [stored, opened]] of STORED_CASES.entries()) {
+      const id = 'w_stored' + n;
+      await page.evaluate(() => {
+        const toast = document.getElementById('app-toast');
+        toast.hidden = true;
+        toast.textContent = '';
+      });
+      const before = created.length;
+      await clickTile(page, id);
+      if (opened) {
+        await waitFor(() => created.length === before + 1, stored + ': the page window');
+        assert.deepEqual([created.at(-1).label, created.at(-1).url], ['web_' + id, opened], stored);
+      } else {
+        assert.equal(await toastText(page), REFUSED_TOAST, stored);
+        assert.equal(created.length, before, stored + ': no window');
+      }
+      assert.equal(await isOpen(page, 'weblink-modal'), false, stored + ': no dialog either');
+    }
+  });
+});
+
+test('in an ordinary browser a stored javascript: address runs nothing and opens nothing', async () => {
+  const doc = { theme: 'forest', widgets: [{ id: 'w_js', type: 'weblink', x: 0, y: 0, w: 1, h: 1, name: '', url: 'javascript:window.__ran = 1' }] };
+  const board = await openBoard({
+    storage: { varnelo: JSON.stringify(doc), varnelo_seeded: '1' },
+    beforeLoad: (page) => page.addInitScript(() => {
+      const open = window.open;
+      window.__opened = [];
+      window.open = function (...args) {
+        window.__opened.push(String(args[0]));
+        return open.apply(this, args);
+      };
+    }),
+  });
+  await useBoard(board, async ({ page, context }) => {
+    assert.equal(await page.evaluate(() => state.widgets.find((w) => w.id === 'w_js').url), 'javascript:window.__ran = 1');
+    await clickTile(page, 'w_js');
+    assert.equal(await toastText(page), REFUSED_TOAST);
+    assert.deepEqual(await page.evaluate(() => [window.__opened, window.__ran]), [[], undefined]);
+    assert.equal(context.pages().length, 1, 'no other page');
   });
 });
 

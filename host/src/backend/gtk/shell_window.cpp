@@ -11,6 +11,7 @@
 #endif
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace dasompan::backend::gtk {
@@ -81,6 +82,38 @@ guint32 server_time(GtkWindow* window) {
   (void)window;
 #endif
   return GDK_CURRENT_TIME;
+}
+
+// What a failed load means for the teacher. The engine hands on the network
+// library's own errors (name service, sockets, TLS) with their domain.
+LoadFailure load_failure_of(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::HostNotFound;
+  if (error->domain == G_TLS_ERROR) return LoadFailure::Insecure;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return LoadFailure::Refused;
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailure::TimedOut;
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_PROXY_FAILED:
+      case G_IO_ERROR_PROXY_NOT_ALLOWED:
+        return LoadFailure::Unreachable;
+      default:
+        break;
+    }
+  }
+  return LoadFailure::Other;
+}
+
+// A load given up on purpose is no failure to report: another navigation took
+// its place, the navigation was refused (the application's own policy), or
+// the response went to a download. The engine shows nothing for these either.
+bool is_given_up(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+         g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
 }
 
 }  // namespace
@@ -185,6 +218,8 @@ WebKitWebView* ShellWindow::make_web_view(WebKitUserContentManager* content) {
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_with_tls_errors), this);
   return view;
 }
 
@@ -392,6 +427,29 @@ void ShellWindow::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointe
   window->last_width_ = allocation->width;
   window->last_height_ = allocation->height;
   window->push_event("dasompan-shell:resized", "null");
+}
+
+bool ShellWindow::show_failed_load_page(const char* failing_uri, LoadFailure failure) {
+  const std::string address = failing_uri != nullptr ? failing_uri : "";
+  const std::optional<std::string> page = backend_.delegate().page_for_failed_load(*this, address, failure);
+  if (!page) return false;
+  // Shown under the failed address: the window still names the page it
+  // tried, and a reload or the page's own link tries it again.
+  webkit_web_view_load_alternate_html(view_, page->c_str(), address.c_str(), nullptr);
+  return true;
+}
+
+gboolean ShellWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                     gpointer self) {
+  if (error == nullptr || is_given_up(error)) return FALSE;
+  return static_cast<ShellWindow*>(self)->show_failed_load_page(failing_uri, load_failure_of(error));
+}
+
+// Without this handler the engine reports an untrusted certificate as an
+// ordinary failed load; handled here, the teacher is told it was about safety.
+gboolean ShellWindow::on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
+                                                     GTlsCertificateFlags, gpointer self) {
+  return static_cast<ShellWindow*>(self)->show_failed_load_page(failing_uri, LoadFailure::Insecure);
 }
 
 void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

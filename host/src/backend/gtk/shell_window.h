@@ -52,6 +52,9 @@ class ShellWindow final : public Window {
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer self);
+  static gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
+                                                 GTlsCertificateFlags, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -59,6 +62,9 @@ class ShellWindow final : public Window {
   static gboolean on_close_overdue(gpointer self);
 
   bool resize_edge_at(double x, double y, GdkWindowEdge& edge) const;
+  // Shows the application's page for a failed load, if it has one; answers
+  // whether it did.
+  bool show_failed_load_page(const char* failing_uri, LoadFailure failure);
 
   GtkBackend& backend_;
   std::string label_;
