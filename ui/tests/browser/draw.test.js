@@ -217,13 +217,21 @@ test('automatic exclusion takes the winner out 1.8 s after the announcement, the
   });
 });
 
+// A button spin's 9.2 s in one step: the wheel's turn is a function of the
+// time, so the frame drawn after the jump lands it where the frames in
+// between would have; the announcement's timers then run their 0.1 s.
+async function landSpin(page) {
+  await page.clock.fastForward(9200);
+  await page.clock.runFor(100);
+}
+
 test('with automatic exclusion, a spin started at once after a win first takes the winner out', async () => {
   await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
     await showWheel(page);
     await page.check('#roulette-opt-remove');
     const pills = await countPills(page);
     await page.click('#roulette-spin');
-    await page.clock.runFor(9300);
+    await landSpin(page);
     let left = EIGHT.slice();
     // Each round: the spin button pressed 0.1 s after the announcement, long
     // before the 1.8 s after which the winner would leave on their own.
@@ -236,7 +244,7 @@ test('with automatic exclusion, a spin started at once after a win first takes t
       assert.deepEqual(await page.evaluate(() => [rouletteWheelInstance.names, drawBusy]), [left, true],
         'the wheel turns without the winner');
       assert.deepEqual(await chipNames(page), left);
-      await page.clock.runFor(9300);
+      await landSpin(page);
       assert.equal(await page.textContent('#roulette-result .draw-pill b'), await nameUnderPointer(page));
     }
     const last = await page.textContent('#roulette-result .draw-pill b');
