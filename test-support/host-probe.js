@@ -40,6 +40,26 @@ async function waitFor(check, what, limitMs = 15000) {
   }
 }
 
+// The WebKit page processes below a process, at any depth (the sandbox puts
+// one or two processes in between). Killing them is what a crash of the page
+// looks like to the host.
+function pageProcesses(rootPid) {
+  const processes = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch (_) { continue; }
+    const match = stat.match(/^(\d+) \((.*)\) \S+ (\d+)/);
+    if (match) processes.push({ pid: Number(match[1]), name: match[2], parent: Number(match[3]) });
+  }
+  const below = new Set([rootPid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of processes) if (below.has(p.parent) && !below.has(p.pid)) { below.add(p.pid); grew = true; }
+  }
+  return processes.filter((p) => below.has(p.pid) && p.name.startsWith('WebKitWebProces')).map((p) => p.pid);
+}
+
 class Probe {
   // `args`: the probe's own options, such as the stand-in services' proxy.
   constructor(home, extraEnv = {}, args = []) {
@@ -198,4 +218,4 @@ async function movePointer(probe, x, y, label = 'main', { seenBy = 'page' } = {}
   }, `the pointer at (${x}, ${y})`);
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep, within, withBoard, withBootedBoard, movePointer };
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, within, withBoard, withBootedBoard, movePointer, pageProcesses };

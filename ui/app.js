@@ -12,7 +12,7 @@ import { DAY_CHECK_MS, checkDayRollover } from './js/day-rollover.js';
 import { bindDialogFocus } from './js/dialog-focus.js';
 import { $ } from './js/dom.js';
 import { bindGridDrag, buildUnderlay, rebuildGrid, watchEditedWidgets } from './js/grid.js';
-import { commitEditable, onCanvasEnter } from './js/inline-editors.js';
+import { commitEditable, editorBeingTyped, onCanvasEnter, storeEditable } from './js/inline-editors.js';
 import { commitPendingEdits, loadSettingsFile, loadState, lockedAlertText, storageReadable } from './js/persistence.js';
 import { setSaveWarning } from './js/save-warning.js';
 import { bindSchoolSearch } from './js/school-search.js';
@@ -25,6 +25,7 @@ import { bindDrawTool } from './js/tools/draw.js';
 import { bindToolDialogs } from './js/tools/tool-dialogs.js';
 import { bindWeblinkDialog } from './js/tools/weblink-dialog.js';
 import { prepareToast, showToast } from './js/toast.js';
+import { keepTypingStored } from './js/typing-store.js';
 import { initTooltipSystem } from './js/tooltip.js';
 import { bindTextWidgetEvents } from './js/widgets/banner.js';
 import { updateClock } from './js/widgets/clocks.js';
@@ -34,7 +35,7 @@ import { bindMemoPictureHandle, hideMemoImageHandle } from './js/widgets/memo-pi
 import { bindMemoEvents } from './js/widgets/memo-text.js';
 import { bindMonthPlannerControls } from './js/widgets/month-planner.js';
 import { fitAllTextWidgets } from './js/widgets/text-fit.js';
-import { bindTimetableControls, commitTimetableModal } from './js/widgets/timetable-editor.js';
+import { bindTimetableControls, commitTimetableModal, storeTypedTimetable, timetableBeingTyped } from './js/widgets/timetable-editor.js';
 import { bindScheduleEvents, fitAllScheduleDetails } from './js/widgets/week-schedule.js';
 
 const CLOCK_TICK_MS = 1000;
@@ -122,6 +123,10 @@ function bindEvents() {
   bindTimetableControls();
   bindDrawTool();
   canvas.addEventListener('keydown', onCanvasEnter);
+  keepTypingStored([
+    { boxOf: editorBeingTyped, store: storeEditable },
+    { boxOf: timetableBeingTyped, store: storeTypedTimetable },
+  ]);
 
   document.addEventListener('pointerdown', onOutsidePress, true);
   document.addEventListener('keydown', onGlobalKey);

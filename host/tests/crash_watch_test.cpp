@@ -33,6 +33,7 @@ TEST(CrashWatch, AThirdCrashWithinFiveMinutesIsNotReloaded) {
       {"now and then", {0s, 200s, 400s, 600s}, {true, true, true, true}},
       {"the span counts back from the latest", {0s, 280s, 310s, 320s}, {true, true, true, false}},
       {"once a day", {0s, 24h, 48h, 72h}, {true, true, true, true}},
+      {"a new window under the label after one given up", {0s, 2s, 4s, 6s, 8s, 10s}, {true, true, false, true, true, false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

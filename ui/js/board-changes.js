@@ -38,6 +38,19 @@ export function setWidgetMembers(id, members) {
   return setMembersOfWidgets([[id, members]]);
 }
 
+/**
+ * Members of one widget as the teacher is typing them, the editor still open:
+ * set at once like setWidgetMembers, saved with the other changes of the
+ * same frame, once it has painted.
+ * @param {string} id
+ * @param {Partial<Widget>} members
+ */
+export function typeWidgetMembers(id, members) {
+  const widget = state.widgets.find((w) => w.id === id);
+  if (widget) Object.assign(widget, members);
+  return saveStateSoon();
+}
+
 /** @param {Widget} widget  a complete record, placed where nothing else is */
 export function addWidget(widget) {
   state.widgets.push(widget);
@@ -74,8 +87,9 @@ function putDayText(key, text) {
 }
 
 /**
- * A day's text as it is being typed (the month planner): stored at once like
- * setDayText, saved with the other keystrokes of the same frame.
+ * A day's text as it is being typed (the month planner, a schedule day still
+ * open): stored at once like setDayText, saved with the other keystrokes of
+ * the same frame.
  * @param {string} key  the date key
  * @param {string} text
  */

@@ -1,13 +1,14 @@
 // The inline editors of the board (banners, memo titles and bodies, schedule
-// days): starting an edit with the caret where the teacher clicked, and
-// storing what an editor holds when the edit ends.
+// days): starting an edit with the caret where the teacher clicked, storing
+// what an editor holds while it is typed in, and when the edit ends.
 // @ts-check
 
-import { setWidgetMembers } from './board-changes.js';
+import { setWidgetMembers, typeDayText, typeWidgetMembers } from './board-changes.js';
+import { eventText } from './day-texts.js';
 import { state } from './state.js';
 import { editableText, showPlainText } from './stored-text.js';
 import { hideMemoImageHandle, selectedMemoImage } from './widgets/memo-picture-handle.js';
-import { saveMemoBody, showMemoBody } from './widgets/memo-text.js';
+import { saveMemoBody, showMemoBody, storeTypedMemoBody } from './widgets/memo-text.js';
 import { fitText } from './widgets/text-fit.js';
 import { saveSchedInline } from './widgets/week-schedule.js';
 
@@ -84,6 +85,34 @@ export function commitEditable(target) {
     if (showMemoBody(el) && selectedMemoImage && !selectedMemoImage.isConnected) hideMemoImageHandle();
   }
   return true;
+}
+
+// The inline editor being edited that an input event came from, or null.
+export function editorBeingTyped(target) {
+  const el = target && target.closest ? target.closest(EDITOR_SELECTOR) : null;
+  return el instanceof HTMLElement && el.isContentEditable && el.closest('#grid-canvas') ? el : null;
+}
+
+// Stores what an editor still being typed in holds, as its commit would store
+// it, and leaves the editor as it is: no redraw, no refit, the focus, the
+// caret and an input method's composition untouched. Only a change is saved.
+// An editor committed meanwhile has stored itself already.
+export function storeEditable(el) {
+  if (!el.isConnected || !el.isContentEditable) return false;
+  if (el.dataset.schedKey !== undefined) {
+    const key = el.dataset.schedKey;
+    const text = editableText(el).trim();
+    return text !== eventText(key) && typeDayText(key, text);
+  }
+  if (el.dataset.memoTextId !== undefined) return storeTypedMemoBody(el);
+  if (el.dataset.textId !== undefined) {
+    const banner = state.widgets.find((w) => w.id === el.dataset.textId);
+    const text = editableText(el).trim();
+    return !!banner && banner.text !== text && typeWidgetMembers(banner.id, { text });
+  }
+  const memo = state.widgets.find((w) => w.id === el.dataset.memoTitleId);
+  const title = editableText(el).trim() || '메모';
+  return !!memo && memo.title !== title && typeWidgetMembers(memo.id, { title });
 }
 
 // Enter ends the edit of one-line editors; banners and memo bodies take line breaks.

@@ -51,8 +51,14 @@ void Application::on_first_start() { backend_.create_window(main_window_spec());
 
 void Application::on_second_start() {
   // Only bring the board back; its size, place and full-screen state stay.
+  // A process still running without its board (a timer left open, a
+  // message about a board that kept crashing) opens a new one, as a fresh
+  // start would.
   backend::Window* board = backend_.find_window("main");
-  if (board == nullptr) return;
+  if (board == nullptr) {
+    backend_.create_window(main_window_spec());
+    return;
+  }
   board->unminimize();
   board->focus();
 }
@@ -95,9 +101,24 @@ void Application::on_download_failed(std::string file_name) {
 
 bool Application::reload_after_crash(backend::Window& window) {
   if (crashes_.reload_after_crash(window.label(), CrashWatch::Clock::now())) return true;
-  backend_.message_box(&window, grant::kind_of(window.label()) == grant::WindowKind::Board
-                                    ? "다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요."
-                                    : "이 창의 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n창을 닫고 다시 열어 주세요.");
+  // The board and the timer have no frame of the window manager's: their
+  // page draws their title bar and close button, so a dead page would leave
+  // a window nobody can close, and a later start would only bring it to the
+  // front. They close themselves, and the message stands on its own. A
+  // web-page window keeps its frame and is left for the teacher to close.
+  switch (grant::kind_of(window.label())) {
+    case grant::WindowKind::Board:
+      backend_.message_box(nullptr, "다솜판 화면이 여러 번 연달아 멈춰 창을 닫았습니다.\n다솜판을 다시 실행해 주세요.");
+      window.close();
+      break;
+    case grant::WindowKind::Timer:
+      backend_.message_box(nullptr, "타이머 화면이 여러 번 연달아 멈춰 창을 닫았습니다.\n타이머를 다시 열어 주세요.");
+      window.close();
+      break;
+    default:
+      backend_.message_box(&window, "이 창의 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n창을 닫고 다시 열어 주세요.");
+      break;
+  }
   return false;
 }
 

@@ -8,7 +8,10 @@ bool CrashWatch::reload_after_crash(std::string_view label, Clock::time_point no
   std::deque<Clock::time_point>& crashes = it->second;
   crashes.push_back(now);
   while (!crashes.empty() && now - crashes.front() >= kSpan) crashes.pop_front();
-  return static_cast<int>(crashes.size()) < kCrashesToGiveUp;
+  if (static_cast<int>(crashes.size()) < kCrashesToGiveUp) return true;
+  // The window is given up; one opened later under its label starts afresh.
+  recent_.erase(it);
+  return false;
 }
 
 }  // namespace dasompan::app

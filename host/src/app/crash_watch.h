@@ -24,7 +24,8 @@ class CrashWatch {
   static constexpr std::chrono::minutes kSpan{5};
 
   // Records a crash of the window labelled `label` at `now`; answers whether
-  // its document should be loaded again.
+  // its document should be loaded again. A window given up is forgotten: a
+  // new window under its label is counted from nothing.
   bool reload_after_crash(std::string_view label, Clock::time_point now);
 
  private:

@@ -8,7 +8,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { makeHome, withBoard, waitFor } = require('../../../test-support/host-probe');
+const { makeHome, withBoard, waitFor, runHost, pageProcesses, within } = require('../../../test-support/host-probe');
 const { startOutsideServer, LESSON_FILE } = require('./outside_pages');
 
 const BOARD = 'dasompan://board/index.html';
@@ -295,27 +295,8 @@ test('every board document carries the content policy, and injected markup runs 
   });
 });
 
-// The WebKit page processes the probe runs, at any depth (the sandbox puts
-// one or two processes in between).
-function pageProcesses(rootPid) {
-  const processes = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let stat;
-    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch (_) { continue; }
-    const match = stat.match(/^(\d+) \((.*)\) \S+ (\d+)/);
-    if (match) processes.push({ pid: Number(match[1]), name: match[2], parent: Number(match[3]) });
-  }
-  const below = new Set([rootPid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const p of processes) if (below.has(p.parent) && !below.has(p.pid)) { below.add(p.pid); grew = true; }
-  }
-  return processes.filter((p) => below.has(p.pid) && p.name.startsWith('WebKitWebProces')).map((p) => p.pid);
-}
-
-test('a board that crashes again and again is reloaded twice, then the teacher is told', async () => {
-  await withDoorBoard(async (probe) => {
+test('a board that crashes again and again is reloaded twice, then closes itself with a message; a start opens it afresh', async () => {
+  await withDoorBoard(async (probe, home) => {
     const crashes = async () => (await decisions(probe)).crashes;
     // A killed process is still listed until it is reaped, which may come
     // just after the host has noticed the crash.
@@ -334,10 +315,30 @@ test('a board that crashes again and again is reloaded twice, then the teacher i
       }
     }
     assert.deepEqual((await crashes()).map((c) => c.reloaded), [true, true, false]);
+    // No dead window stays behind: the board's window is gone, and only the
+    // message is left, which keeps the process until it is read.
+    await waitFor(async () => (await probe.windows()).length === 0, 'the board window to close itself');
     const [message] = await probe.dialogs();
-    assert.equal(message.text, '다솜판 화면이 여러 번 연달아 멈춰 다시 열지 않았습니다.\n다솜판을 닫고 다시 실행해 주세요.');
+    assert.equal(message.text, '다솜판 화면이 여러 번 연달아 멈춰 창을 닫았습니다.\n다솜판을 다시 실행해 주세요.');
     // A reload would have started a page process at once.
     assert.deepEqual(pageProcesses(probe.child.pid).filter((pid) => !killed.has(pid)), []);
-    await assert.rejects(probe.eval('return 1'));
+
+    // Starting the program again meanwhile opens a new board, which is
+    // counted afresh: it does not take its first crash for a fourth.
+    const second = await runHost(home, home.doorEnv);
+    assert.equal(second.code, 0, second.stderr);
+    await probe.booted();
+    const pages = pageProcesses(probe.child.pid).filter((pid) => !killed.has(pid));
+    for (const pid of pages) process.kill(pid, 'SIGKILL');
+    await waitFor(async () => (await crashes()).length === 4, 'the new board\'s crash to be noticed');
+    assert.equal((await crashes())[3].reloaded, true);
+    await probe.booted();
+
+    // Once the board is closed and the message read, the process ends.
+    await probe.request('close', { label: 'main' });
+    await waitFor(async () => (await probe.windows()).length === 0, 'the new board to close');
+    assert.deepEqual((await probe.dialogs()).map((d) => d.text), [message.text], 'the unread message keeps the process');
+    await probe.request('close_message_boxes');
+    assert.deepEqual(await within(probe.exited, 15000, 'still running'), { code: 0, signal: null });
   }, { settings: null });
 });

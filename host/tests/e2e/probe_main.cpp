@@ -1,8 +1,9 @@
 // A test driver: the real host (same backend, same application, same asset
 // table) plus a control channel on standard input, so that end-to-end tests
 // can run script in a window, list windows, close them, take snapshots,
-// answer native dialogs, and read which navigations, private-scheme requests
-// and downloads the application allowed and how created windows started out.
+// answer native dialogs, end the desktop session, and read which
+// navigations, private-scheme requests and downloads the application allowed
+// and how created windows started out.
 // Built only for the tests; the shipped binary has no such channel.
 //
 // Each line on stdin is a JSON request {"id", "cmd", ...}; each answer is one
@@ -246,6 +247,17 @@ void handle(const std::string& line) {
   if (cmd == "answer_save_dialog") return succeed(id, answer_save_dialog(request.value("path", json())));
   if (cmd == "close_message_boxes") {
     close_message_boxes();
+    return succeed(id, nullptr);
+  }
+  if (cmd == "session") {
+    // The end of the desktop session as GTK passes it on from the session
+    // manager: first its query ("query-end"), then the event loop's end
+    // without any window closed ("end").
+    GApplication* application = g_application_get_default();
+    const std::string step = request.value("step", "");
+    if (step == "query-end") g_signal_emit_by_name(application, "query-end");
+    else if (step == "end") g_application_quit(application);
+    else return fail(id, "unknown session step " + step);
     return succeed(id, nullptr);
   }
 

@@ -7,7 +7,7 @@
 // gate for markup that the board did not build itself.
 // @ts-check
 
-import { setWidgetMembers } from '../board-changes.js';
+import { setWidgetMembers, typeWidgetMembers } from '../board-changes.js';
 import { koreanErrorText } from '../error-text.js';
 import { MEMO_COLOR, state } from '../state.js';
 import { editableText, insertPlainText, plainLines, showPlainText } from '../stored-text.js';
@@ -65,11 +65,26 @@ function memoRecordOf(id) {
 // gone after the next redraw, and backups stay small. A body with pictures
 // keeps its cleaned markup, whose lines (divs, brs, line feeds) show as they
 // do now.
+function memoBodyMembers(el) {
+  const html = sanitizeMemoHtml(el.innerHTML);
+  return { text: editableText(el).trim(), textHtml: html.toLowerCase().includes('<img') ? html : '' };
+}
+
 export function saveMemoBody(el) {
   const memo = el && el.dataset ? memoRecordOf(el.dataset.memoTextId) : null;
   if (!memo) return;
-  const html = sanitizeMemoHtml(el.innerHTML);
-  setWidgetMembers(memo.id, { text: editableText(el).trim(), textHtml: html.toLowerCase().includes('<img') ? html : '' });
+  setWidgetMembers(memo.id, memoBodyMembers(el));
+}
+
+// Stores a body still being typed in as its commit would, leaving the body
+// itself as it is. Answers whether the memo changed.
+export function storeTypedMemoBody(el) {
+  const memo = el && el.dataset ? memoRecordOf(el.dataset.memoTextId) : null;
+  if (!memo) return false;
+  const members = memoBodyMembers(el);
+  if (members.text === memo.text && members.textHtml === (memo.textHtml || '')) return false;
+  typeWidgetMembers(memo.id, members);
+  return true;
 }
 
 // Makes a body show its record as a redraw would, once its edit is stored:

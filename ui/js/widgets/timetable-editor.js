@@ -1,11 +1,11 @@
 // The timetable editor: the dialog for a timetable's name, its period names
 // and the week's grid of subjects, moved through with the arrow keys, and
 // copied to other timetables. Every field is stored as soon as it is left,
-// so closing the board loses nothing but the field that still has the focus
-// (which the close paths commit themselves).
+// and while it is typed in (typing-store.js), and the close paths commit the
+// field that still has the focus.
 // @ts-check
 
-import { setMembersOfWidgets, setWidgetMembers } from '../board-changes.js';
+import { setMembersOfWidgets, setWidgetMembers, typeWidgetMembers } from '../board-changes.js';
 import { $ } from '../dom.js';
 import { DAYS, DEFAULT_PERIODS, PERIOD_COUNT, emptySchedule, state } from '../state.js';
 import { showToast } from '../toast.js';
@@ -124,6 +124,24 @@ export function commitTimetableModal() {
   setWidgetMembers(w.id, { name: nameField().value.trim(), periodNames: grid.periodNames, schedules: grid.schedules });
   updateTimetableWidgets();
   refillEmptyTimetablePeriods(grid.periodNames);
+}
+
+// The open editor, when an input event came from one of its fields; else null.
+export function timetableBeingTyped(target) {
+  if (currentEditingTimetableId === null || !target || !target.closest) return null;
+  return target.closest('#tt-modal-table input, input#tt-modal-name') ? $('timetable-modal') : null;
+}
+
+// Stores the fields while one is still being typed in, as the commit would,
+// but leaves every field as it is: a period name emptied to be typed anew
+// stays empty under the caret. Only a change is saved.
+export function storeTypedTimetable() {
+  const w = editedTimetableRecord();
+  if (!w) return false;
+  const name = nameField().value.trim();
+  const { periodNames, schedules } = readTimetableModal();
+  if (JSON.stringify([name, periodNames, schedules]) === JSON.stringify([w.name, w.periodNames, w.schedules])) return false;
+  return typeWidgetMembers(w.id, { name, periodNames, schedules });
 }
 
 function saveTimetableModal() {

@@ -31,6 +31,16 @@ async function withBoard(widgets, body) {
   return useBoard(board, body);
 }
 
+// The same with the page's clock held: what the keys and presses do shows on
+// its own, before the typing store (typing-store.js) would store the typed
+// text a second after the first key.
+async function withClockHeld(widgets, body) {
+  const start = new Date(2026, 2, 9, 12, 0, 0);
+  const board = await boardWith(widgets, { beforeLoad: (page) => page.clock.install({ time: start }) });
+  await board.page.clock.pauseAt(new Date(start.getTime() + 120000));
+  return useBoard(board, body);
+}
+
 async function boxOf(page, selector) {
   const box = await page.locator(selector).boundingBox();
   assert.ok(box, selector + ' is not on the board');
@@ -220,7 +230,7 @@ describe('ending an edit', () => {
   }
 
   test('a press inside the editor being edited keeps it open and commits nothing', async () => {
-    await withBoard(LAYOUT, async (board) => {
+    await withClockHeld(LAYOUT, async (board) => {
       const { page, host } = board;
       const start = await pointInText(page, MOTTO, 0, 2);
       await page.mouse.click(start.x, start.y);
@@ -267,7 +277,7 @@ describe('ending an edit', () => {
   ];
   for (const { editor, selector, id, key, start } of MULTILINE) {
     test(`Enter in a ${editor} starts a new line and keeps editing`, async () => {
-      await withBoard(LAYOUT, async (board) => {
+      await withClockHeld(LAYOUT, async (board) => {
         const { page, host } = board;
         await clickCenter(page, selector);
         await page.keyboard.press('End');

@@ -17,9 +17,14 @@ const LAYOUT = [
   memo('narrow', 6, 0, 2, 3, { title: '' }),
 ];
 
-async function withBoard(widgets, body) {
+// With `holdClock` the page's clock stands still once the board is up: the
+// typing store, which stores what is typed a second after the first key,
+// then leaves the saves to the paste and the commit.
+async function withBoard(widgets, body, { holdClock = false } = {}) {
   const host = new FakeHost({ file: JSON.stringify({ widgets }) });
-  const board = await openBoard({ host });
+  const start = new Date(2026, 2, 9, 12, 0, 0);
+  const board = await openBoard({ host, beforeLoad: holdClock ? (page) => page.clock.install({ time: start }) : undefined });
+  if (holdClock) await board.page.clock.pauseAt(new Date(start.getTime() + 120000));
   return useBoard(board, body);
 }
 
@@ -182,7 +187,7 @@ describe('pasting into a body', () => {
         assert.equal(saved.text, '가나다 앞');
         assert.equal(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), BODY('wide')), true,
           'the body is still being edited');
-      });
+      }, { holdClock: true });
     });
   }
 

@@ -245,8 +245,12 @@ test('without the host the board keeps its document in local storage across relo
 
 test('closing the window in the middle of an edit keeps the typed text', async () => {
   const host = new FakeHost({ file: bannerBoard('처음') });
-  const board = await openBoard({ host });
+  // The page's clock held: the close, not the typing store a second after
+  // the first key, is what stores the text.
+  const start = new Date(2026, 2, 9, 12, 0, 0);
+  const board = await openBoard({ host, beforeLoad: (page) => page.clock.install({ time: start }) });
   try {
+    await board.page.clock.pauseAt(new Date(start.getTime() + 120000));
     await board.page.click('[data-text-id="b1"]');
     await board.page.keyboard.press('Control+A');
     await board.page.keyboard.type('닫기 직전');

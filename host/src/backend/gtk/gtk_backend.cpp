@@ -60,6 +60,7 @@ int GtkBackend::run(Delegate& delegate, int argc, char** argv) {
   set_default_window_icons();
   application_ = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
+  session_end_.attach(application_);
 
   ErrorPtr error;
   if (!g_application_register(G_APPLICATION(application_), nullptr, error.out())) {
@@ -203,6 +204,12 @@ Window* GtkBackend::find_window(std::string_view label) {
   return it != windows_.end() ? it->second : nullptr;
 }
 
+std::vector<ShellWindow*> GtkBackend::shell_windows() {
+  std::vector<ShellWindow*> out;
+  for (const auto& [label, window] : windows_) out.push_back(window);
+  return out;
+}
+
 std::vector<Window*> GtkBackend::windows() {
   std::vector<Window*> out;
   for (const auto& [label, window] : windows_) out.push_back(window);
@@ -217,6 +224,15 @@ void GtkBackend::forget(ShellWindow* window) {
 void GtkBackend::message_box(Window* parent, std::string text) {
   GtkWidget* dialog = make_message_dialog(parent, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, text);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  if (parent == nullptr) {
+    // A message of its own, often about a window that has gone: it keeps the
+    // process until it is read, or it would vanish with the last window. Not
+    // work under way (hold()), which the end of the session waits for.
+    g_application_hold(G_APPLICATION(application_));
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer app) {
+      g_application_release(G_APPLICATION(app));
+    }), application_);
+  }
   gtk_widget_show(dialog);
 }
 
@@ -285,9 +301,15 @@ std::vector<Rect> GtkBackend::work_areas() const {
   return areas;
 }
 
-void GtkBackend::hold() { g_application_hold(G_APPLICATION(application_)); }
+void GtkBackend::hold() {
+  ++work_under_way_;
+  g_application_hold(G_APPLICATION(application_));
+}
 
-void GtkBackend::release() { g_application_release(G_APPLICATION(application_)); }
+void GtkBackend::release() {
+  g_application_release(G_APPLICATION(application_));
+  if (--work_under_way_ == 0) session_end_.work_done();
+}
 
 void GtkBackend::post_to_main(std::function<void()> task) {
   auto* held = new std::function<void()>(std::move(task));

@@ -3,6 +3,7 @@
 #include "backend/backend.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/host_without_gl.h"
+#include "backend/gtk/session_end.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -43,6 +44,9 @@ class GtkBackend final : public Backend {
   void forget(ShellWindow* window);
   // The window showing `view`, or nothing.
   ShellWindow* window_of(WebKitWebView* view);
+  std::vector<ShellWindow*> shell_windows();
+  // How many holds (work under way) are not yet released.
+  int work_under_way() const { return work_under_way_; }
 
  private:
   static gint on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
@@ -61,6 +65,8 @@ class GtkBackend final : public Backend {
   std::map<std::string, ShellWindow*, std::less<>> windows_;  // owned; deleted when GTK destroys them
   bool started_ = false;
   int instance_lock_ = -1;
+  int work_under_way_ = 0;
+  SessionEnd session_end_{*this};
 };
 
 }  // namespace dasompan::backend::gtk

@@ -456,10 +456,28 @@ void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
                                             gpointer self) {
   // The board stays up for weeks: a crashed or killed page comes back by
   // itself instead of leaving an empty window in front of the class, unless
-  // it keeps crashing (the application tells the teacher then).
+  // it keeps crashing (the application decides what happens then).
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* window = static_cast<ShellWindow*>(self);
-  if (window->backend_.delegate().reload_after_crash(*window)) webkit_web_view_reload(view);
+  window->page_gone_ = true;
+  if (!window->backend_.delegate().reload_after_crash(*window)) return;
+  window->page_gone_ = false;
+  webkit_web_view_reload(view);
+}
+
+void ShellWindow::run_close_time_handlers(std::function<void(bool window_gone)> answered) {
+  auto* held = new std::function<void(bool)>(std::move(answered));
+  webkit_web_view_evaluate_javascript(
+      view_, kCloseTimeScript, -1, nullptr, nullptr, close_cancellable_.get(),
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> answered(static_cast<std::function<void(bool)>*>(data));
+        ErrorPtr error;
+        GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+        // Cancelled: the window has gone.
+        (*answered)(error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED));
+      },
+      held);
 }
 
 // The window manager's close (Alt+F4, the taskbar) would otherwise tear the
@@ -468,25 +486,19 @@ void ShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProces
 // board on a busy machine. So the page's close-time handlers are run first,
 // as a script: they commit the edit in progress and send its save, and that
 // message leaves the page before the script's answer does, so when the answer
-// arrives the host has already written the file. Then the window goes. A page
-// that hangs must not keep the window open.
+// arrives the host has already queued the write (which holds the process
+// until it is done). Then the window goes. A page that hangs must not keep
+// the window open, and a page that died has nothing to say.
 gboolean ShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<ShellWindow*>(self);
+  if (window->page_gone_) return FALSE;
   if (window->closing_) return TRUE;
   window->closing_ = true;
   window->close_timeout_ = g_timeout_add(kCloseGraceMs, on_close_overdue, window);
-  webkit_web_view_evaluate_javascript(window->view_, kCloseTimeScript, -1, nullptr, nullptr,
-                                      window->close_cancellable_.get(), on_close_script_done, window);
+  window->run_close_time_handlers([window](bool window_gone) {
+    if (!window_gone) gtk_widget_destroy(GTK_WIDGET(window->window_));
+  });
   return TRUE;
-}
-
-void ShellWindow::on_close_script_done(GObject* view, GAsyncResult* result, gpointer self) {
-  ErrorPtr error;
-  GObjectPtr<JSCValue> value =
-      GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
-  // Cancelled: the window has gone already (the grace period ran out).
-  if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-  gtk_widget_destroy(GTK_WIDGET(static_cast<ShellWindow*>(self)->window_));
 }
 
 gboolean ShellWindow::on_close_overdue(gpointer self) {

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 namespace dasompan::backend::gtk {
@@ -36,6 +37,15 @@ class ShellWindow final : public Window {
   void push_event(std::string_view event, std::string_view payload_json) override;
   void evaluate(std::string body, std::function<void(bool ok, std::string result)> done) override;
 
+  // Whether the page can still be asked to store what it holds: a granted
+  // window whose page has not died for good.
+  bool page_answers() const { return granted_ && !page_gone_; }
+  // Runs the page's close-time handlers (the board commits the edit in
+  // progress and sends its save there). `answered` is called once the page
+  // has answered or failed to, and with true instead when the window went
+  // first.
+  void run_close_time_handlers(std::function<void(bool window_gone)> answered);
+
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
   bool always_on_top() const { return always_on_top_; }
@@ -58,7 +68,6 @@ class ShellWindow final : public Window {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_close_script_done(GObject* view, GAsyncResult* result, gpointer self);
   static gboolean on_close_overdue(gpointer self);
 
   bool resize_edge_at(double x, double y, GdkWindowEdge& edge) const;
@@ -79,6 +88,8 @@ class ShellWindow final : public Window {
   // Set once the page of a granted window has been asked to close; the
   // window goes when the page agrees or when it has not answered in time.
   bool closing_ = false;
+  // Set when the page died and is not loaded again: nothing is left to ask.
+  bool page_gone_ = false;
   guint close_timeout_ = 0;
   GObjectPtr<GCancellable> close_cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
 };
