@@ -251,7 +251,12 @@ function sendToSettingsFile(text) {
   fileWritesSent += 1;
   const number = fileWritesSent;
   return writeSettingsFile(text).then(
-    () => {
+    (answer) => {
+      // A file put in place while the board ran was kept aside before this
+      // write replaced it: the teacher decides which board to keep.
+      if (answer && answer.changedOnDisk && typeof storeScreen.offerChangedFile === 'function') {
+        storeScreen.offerChangedFile(answer.changedOnDisk);
+      }
       if (number > fileWritesAnswered) {
         fileWritesAnswered = number;
         fileWriteKept();
