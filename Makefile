@@ -10,11 +10,12 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # the board's browser tests and is the baseline of the benchmarks; dpkg-dev
 # and file let CPack work out the package's dependencies; the validators, xwd
 # and xprop check the package and its window; openssl makes the certificate
-# of the host tests' stand-in for the school data service).
+# of the host tests' stand-in for the school data service; sqlite3 reads what
+# the web view keeps in local storage after a host has ended).
 APT_PACKAGES := build-essential cmake pkg-config \
 	libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev \
 	xvfb xauth x11-utils x11-apps xdotool openbox dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji \
-	chromium dpkg-dev file desktop-file-utils appstream openssl
+	chromium dpkg-dev file desktop-file-utils appstream openssl sqlite3
 # Only installed when no Node.js is on the machine yet.
 NODE_PACKAGES := nodejs npm
 

@@ -5,6 +5,7 @@
 // exactly as a teacher gets it.
 'use strict';
 
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -67,4 +68,24 @@ function processesOf(home) {
   return found;
 }
 
-module.exports = { makeHome };
+// What the web view keeps on disk under `key` in the board's local storage,
+// as the next start will find it, or null. WebKit keeps each origin's local
+// storage in a SQLite file of its own, values as UTF-16 text. Read only once
+// the home's processes have ended: the web view writes late.
+function storedLocally(home, key) {
+  const folder = path.join(home.settingsFolder, 'webview', 'localstorage');
+  let files = [];
+  try {
+    files = fs.readdirSync(folder).filter((name) => name.endsWith('.localstorage'));
+  } catch (_) {
+    return null;
+  }
+  for (const name of files) {
+    const hex = execFileSync('sqlite3', [path.join(folder, name),
+      `SELECT hex(value) FROM ItemTable WHERE key = '${key.replace(/'/g, "''")}'`]).toString().trim();
+    if (hex) return Buffer.from(hex, 'hex').toString('utf16le');
+  }
+  return null;
+}
+
+module.exports = { makeHome, processesOf, storedLocally };

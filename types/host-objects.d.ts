@@ -48,12 +48,25 @@ interface BoardToolApi {
   onTheme(callback: (theme: ToolTheme) => void): Promise<() => void>;
 }
 
+/** A copy of the settings file put aside by the host. */
+interface SettingsCopy {
+  path: string;
+  name: string;
+}
+
 interface BoardSettingsApi {
   /** The settings file's text, or empty / null when there is none. */
   load(): Promise<string | null>;
-  save(content: string): Promise<null>;
+  /**
+   * Replaces the file. Answers null, or, when the file had been changed on
+   * disk since the board last read or wrote it, where that file was copied
+   * aside before it was replaced.
+   */
+  save(content: string): Promise<{ changedOnDisk: SettingsCopy } | null>;
   /** Copies the file aside; the copy's path, or null when there is no file. */
   setAside(kind: 'unreadable' | 'replaced'): Promise<string | null>;
+  /** The text of a copy put aside, by its file name. */
+  loadCopy(name: string): Promise<string>;
 }
 
 interface BoardBackupApi {

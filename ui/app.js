@@ -5,6 +5,7 @@
 
 import { bindContextMenu } from './js/add-menu.js';
 import { bindBackupControls } from './js/backup.js';
+import { offerChangedFile } from './js/changed-file.js';
 import { onCanvasClick } from './js/board-clicks.js';
 import { onGlobalKey, onOutsidePress } from './js/board-keys.js';
 import { bindConfirmDialog } from './js/confirm-dialog.js';
@@ -61,6 +62,7 @@ async function boot() {
     showToast, setSaveWarning, commitEditable, commitTimetableModal,
     // An imported board is drawn anew as a whole, like a start.
     applyColors, buildUnderlay, buildGrid: rebuildGrid, fetchMealForDate, closeSettings,
+    offerChangedFile,
   });
   await loadSettingsFile();
   loadState();

@@ -71,6 +71,17 @@ TEST(CommandCall, SetAsideNamesOneOfTwoKinds) {
   }
 }
 
+TEST(CommandCall, LoadCopyTakesTheCopysNameAsItIs) {
+  // Whether the name is one of a copy is the store's to judge.
+  for (const char* name : {"settings.replaced-2026-01-02.json", "../settings.json", ""}) {
+    SCOPED_TRACE(name);
+    const auto parsed = parse_command_call("settings_load_copy", {{"name", name}});
+    ASSERT_TRUE(std::holds_alternative<CommandCall>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<CommandCall>(parsed).command, Command::SettingsLoadCopy);
+    EXPECT_EQ(std::get<CommandCall>(parsed).name, name);
+  }
+}
+
 TEST(CommandCall, MissingOrMistypedArgumentIsRefusedNamingIt) {
   const struct {
     const char* name;
@@ -102,6 +113,9 @@ TEST(CommandCall, MissingOrMistypedArgumentIsRefusedNamingIt) {
       {"settings_set_aside", {{"kind", "unreadable "}}, "kind"},
       {"settings_set_aside", {{"kind", "broken"}}, "kind"},
       {"settings_set_aside", {{"Kind", "replaced"}}, "kind"},
+      {"settings_load_copy", json::object(), "name"},
+      {"settings_load_copy", {{"name", 2}}, "name"},
+      {"settings_load_copy", {{"path", "settings.replaced-2026-01-02.json"}}, "name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.args.dump());

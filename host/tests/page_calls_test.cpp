@@ -165,6 +165,7 @@ std::vector<OperationCase> every_operation() {
       {command("settings_load"), false},
       {command("settings_save", save), false},
       {command("settings_set_aside", {{"kind", "replaced"}}), false},
+      {command("settings_load_copy", {{"name", "settings.replaced-2026-01-02.json"}}), false},
       {command("backup_save", {{"content", "{}"}, {"defaultName", "b.json"}}), false},
       {{{"op", "window.minimize"}}, true},
       {{{"op", "window.toggle_maximize"}}, true},

@@ -88,7 +88,11 @@ TEST(SettingsQueue, AnswersEveryCallOnTheLoopInTheOrderOfArrival) {
     // What the calls must answer if they run one after the other.
     std::string saved;
     bool file_exists = false;
-    std::vector<std::string> copies;  // contents of the replaced-copies of today, by number
+    // The replaced-copies of today that are kept, oldest first: the number
+    // each took and its content. A new one takes the number after the
+    // highest; only the newest few stay.
+    std::deque<std::pair<std::size_t, std::string>> copies;
+    std::size_t highest = 0;
     for (std::size_t call = 0; call < kCalls; ++call) {
       const int pick = std::uniform_int_distribution<int>(0, 99)(random);
       if (pick < 55) {
@@ -101,9 +105,13 @@ TEST(SettingsQueue, AnswersEveryCallOnTheLoopInTheOrderOfArrival) {
         expected.emplace_back(true, file_exists ? json(saved).dump() : "null");
       } else {
         queue.submit(set_aside_call(), record(answers, call));
-        auto found = std::find(copies.begin(), copies.end(), saved);
-        if (found == copies.end()) found = copies.insert(copies.end(), saved);
-        const std::size_t number = static_cast<std::size_t>(found - copies.begin()) + 1;
+        auto found = std::find_if(copies.begin(), copies.end(), [&](const auto& copy) { return copy.second == saved; });
+        std::size_t number = found == copies.end() ? 0 : found->first;
+        if (found == copies.end()) {
+          number = ++highest;
+          copies.emplace_back(number, saved);
+          if (copies.size() > dasompan::commands::kKeptCopiesPerKind) copies.pop_front();
+        }
         // The name's date is the worker's; the answer is checked by its end.
         expected.emplace_back(true, (number == 1 ? "" : "-" + std::to_string(number)) + ".json\"}");
       }
@@ -202,6 +210,73 @@ TEST(SettingsQueue, SavesThatQueueUpAreWrittenOnceAndAllAnswered) {
   EXPECT_EQ(writes, 3) << "the first save, then one for 2..5 and one for 7..8";
   EXPECT_EQ(file_bytes(folder / "settings.json"), "{\"v\":8}");
   EXPECT_EQ(loop.releases, 9);
+}
+
+// A file put in place just as saves that queued up are written together:
+// the one write keeps it aside, and only its own save's answer tells so, so
+// that the board tells the teacher once.
+TEST(SettingsQueue, AFileChangedOnDiskIsToldOnceByTheSaveThatWroteOverIt) {
+  TempFolder temp("dasompan-queue");
+  const fs::path folder = temp.path() / "data";
+  const fs::path file = folder / "settings.json";
+  const std::string restored = "{\n  \"restored\": true\n}\n";
+  EventLoop loop;
+  std::vector<Answered> answers;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writes = 0;
+  bool go_on = false;
+  // The first write waits until the others have queued up; the second one
+  // (theirs, together) finds the file replaced while it writes.
+  auto picker = [&] {
+    std::unique_lock lock(mutex);
+    if (++writes == 1) {
+      changed.notify_all();
+      changed.wait(lock, [&] { return go_on; });
+    } else if (writes == 2) {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << restored;
+    }
+    return SettingsStore::random_name_part();
+  };
+  {
+    SettingsQueue queue(SettingsStore(folder, picker), loop.main_thread());
+    queue.submit(save_call("{\"v\":1}"), record(answers, 0));
+    {
+      std::unique_lock lock(mutex);
+      const bool first_write = changed.wait_for(lock, std::chrono::seconds(60), [&] { return writes == 1; });
+      go_on = !first_write;
+      if (!first_write) changed.notify_all();
+      ASSERT_TRUE(first_write);
+    }
+    for (std::size_t i = 1; i <= 3; ++i) {
+      queue.submit(save_call("{\"v\":" + std::to_string(i + 1) + "}"), record(answers, i));
+    }
+    {
+      std::lock_guard lock(mutex);
+      go_on = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(loop.run_until([&] { return answers.size() == 4; }));
+  }
+
+  EXPECT_EQ(writes, 2);
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("settings.replaced-")) copies.push_back(entry.path().string());
+  }
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(file_bytes(copies[0]), restored);
+  EXPECT_EQ(file_bytes(file), "{\"v\":4}");
+  const std::string told =
+      json{{"changedOnDisk", {{"name", fs::path(copies[0]).filename().string()}, {"path", copies[0]}}}}.dump();
+  const std::vector<std::string> expected = {"null", "null", "null", told};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("call " + std::to_string(i));
+    EXPECT_EQ(answers[i].call, i);
+    EXPECT_TRUE(answers[i].ok) << answers[i].text;
+    EXPECT_EQ(answers[i].text, expected[i]);
+  }
 }
 
 TEST(SettingsQueue, ClosingWritesEverythingQueuedAndTheAnswersStillArrive) {

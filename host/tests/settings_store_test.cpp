@@ -798,4 +798,285 @@ TEST(SettingsStoreLock, PuttingAnUnreadableFileAsideKeepsItAndReplacedDoesNot) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// A settings file changed on disk while the board runs
+
+// Sets the file's modification time `seconds_back` seconds into the past,
+// as a copy that keeps its source's time (cp -p, a restore tool) leaves it.
+void set_modified_back(const fs::path& path, int seconds_back) {
+  struct timespec times[2] {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = std::time(nullptr) - seconds_back;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << std::strerror(errno);
+}
+
+// Writes `bytes` over the file in place, keeping its inode, as cp does.
+void overwrite_in_place(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST(SettingsStoreChangedOnDisk, AFileChangedSinceTheLastReadOrWriteIsKeptAsideAndTheSaveStillWrites) {
+  static constexpr std::string_view kOurs = "{\"board\":\"ours\",\"n\":1}";
+  static constexpr std::string_view kNext = "{\"board\":\"ours\",\"n\":2}";
+  static constexpr std::string_view kRestored = "{\n  \"board\": \"restored backup\"\n}\n";
+  // Same length as kOurs, other bytes.
+  static constexpr std::string_view kSameSize = "{\"board\":\"RSTD\",\"n\":9}";
+  static_assert(kSameSize.size() == kOurs.size());
+  struct Case {
+    const char* name;
+    // Starts with the store's own file (`loaded`: read at start, else
+    // written by a first save) and changes it, or not.
+    void (*change)(const fs::path& file);
+    bool loaded;
+    std::optional<std::string_view> kept;  // what the copy aside holds, if one is made
+  };
+  const Case cases[] = {
+      {"untouched", [](const fs::path&) {}, true, std::nullopt},
+      {"untouched since the store's own write", [](const fs::path&) {}, false, std::nullopt},
+      {"a backup copied over it in place", [](const fs::path& file) { overwrite_in_place(file, kRestored); }, true,
+       kRestored},
+      {"a backup copied over the store's own write", [](const fs::path& file) { overwrite_in_place(file, kRestored); },
+       false, kRestored},
+      {"a backup of the same size copied in place with its own time",
+       [](const fs::path& file) {
+         overwrite_in_place(file, kSameSize);
+         set_modified_back(file, 3600);
+       },
+       true, kSameSize},
+      {"a backup renamed over it",
+       [](const fs::path& file) {
+         put_file(file.parent_path() / "restore.tmp", kRestored);
+         fs::rename(file.parent_path() / "restore.tmp", file);
+       },
+       true, kRestored},
+      {"only touched", [](const fs::path& file) { set_modified_back(file, 3600); }, true, std::nullopt},
+      {"only made private again", [](const fs::path& file) { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); },
+       true, std::nullopt},
+      {"removed", [](const fs::path& file) { fs::remove(file); }, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("dasompan-settings");
+    SettingsStore store(temp.path());
+    if (c.loaded) {
+      put_file(store.file_path(), kOurs);
+      expect_text(store.load(), kOurs);
+    } else {
+      ASSERT_TRUE(store.load().value.is_null()) << "no file yet";
+      ASSERT_TRUE(store.save(kOurs).ok);
+    }
+    c.change(store.file_path());
+
+    const Outcome saved = store.save(kNext);
+
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(file_bytes(store.file_path()), kNext) << "the board's document is written all the same";
+    if (c.kept) {
+      const std::string copy = copy_path(temp.path(), "replaced");
+      EXPECT_EQ(saved.value, (json{{"changedOnDisk", {{"path", copy}, {"name", fs::path(copy).filename().string()}}}}));
+      EXPECT_EQ(file_bytes(copy), *c.kept) << "kept byte for byte";
+      EXPECT_EQ(names_in(temp.path()).size(), 2u);
+    } else {
+      EXPECT_TRUE(saved.value.is_null()) << saved.value.dump();
+      EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"});
+    }
+
+    // Told once: the file is the store's own again.
+    const Outcome again = store.save(kOurs);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_TRUE(again.value.is_null()) << again.value.dump();
+  }
+}
+
+TEST(SettingsStoreChangedOnDisk, AFilePutWhereThereWasNoneIsKeptAside) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  const Outcome nothing = store.load();
+  ASSERT_TRUE(nothing.ok);
+  ASSERT_TRUE(nothing.value.is_null());
+  put_file(store.file_path(), "{\"restored\":true}");
+
+  const Outcome saved = store.save("{\"board\":1}");
+
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(answered_path(Outcome::success(saved.value.value("changedOnDisk", json()))), copy_path(temp.path(), "replaced"));
+  EXPECT_EQ(file_bytes(copy_path(temp.path(), "replaced")), "{\"restored\":true}");
+  EXPECT_EQ(file_bytes(store.file_path()), "{\"board\":1}");
+}
+
+TEST(SettingsStoreChangedOnDisk, AChangeThatCannotBeKeptAsideRefusesTheSaveAndStays) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  put_file(store.file_path(), "{\"board\":1}");
+  ASSERT_TRUE(store.load().ok);
+  // A pipe cannot be copied, and a save must not remove it unseen.
+  fs::remove(store.file_path());
+  ASSERT_EQ(::mkfifo(store.file_path().c_str(), 0600), 0) << std::strerror(errno);
+
+  const Outcome saved = store.save("{\"board\":2}");
+
+  ASSERT_FALSE(saved.ok);
+  EXPECT_EQ(saved.error.rfind(std::string(dasompan::commands::kChangedNotKeptError), 0), 0u) << saved.error;
+  EXPECT_NE(saved.error.find("not a regular file"), std::string::npos) << saved.error;
+  EXPECT_TRUE(fs::is_fifo(store.file_path()));
+  EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{"settings.json"}) << "no temporary file is left";
+}
+
+TEST(SettingsStoreLoadCopy, ReadsACopyPutAsideWithTheChecksOfALoadAndNothingElse) {
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "data";
+  fs::create_directories(folder);
+  SettingsStore store(folder);
+  put_file(store.file_path(), "{\"board\":1}");
+  put_file(folder / "settings.replaced-2026-03-02.json", "{\"restored\":\"한글\"}");
+  put_file(folder / "settings.unreadable-2026-03-02-12.json", "{\"memo\":\"\xC7\xD1\"}");
+  put_sparse_file(folder / "settings.replaced-2026-03-03.json", static_cast<off_t>(kSettingsSizeLimit) + 1);
+  put_file(temp.path() / "outside.json", "{\"outside\":true}");
+  fs::create_symlink(temp.path() / "outside.json", folder / "settings.replaced-2026-03-04.json");
+  put_file(folder / "settings.replaced-2026-03-05.json.bak", "{}");
+
+  expect_text(store.load_copy("settings.replaced-2026-03-02.json"), "{\"restored\":\"한글\"}");
+  const struct {
+    const char* name;
+    std::string error_piece;
+  } refused[] = {
+      {"settings.unreadable-2026-03-02-12.json", std::string(kInvalidUtf8Error)},
+      {"settings.replaced-2026-03-03.json", "settings file too large"},
+      {"settings.replaced-2026-03-04.json", system_text(ELOOP)},
+      {"settings.replaced-2026-03-05.json.bak", "not a copy of the settings file"},
+      {"settings.json", "not a copy of the settings file"},
+      {"../data/settings.replaced-2026-03-02.json", "not a copy of the settings file"},
+      {"settings.replaced-2026-03-02.json/", "not a copy of the settings file"},
+      {"settings.replaced-2026-03-06.json", system_text(ENOENT)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = store.load_copy(c.name);
+    ASSERT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.error.find(c.error_piece), std::string::npos) << outcome.error;
+  }
+  EXPECT_TRUE(store.save("{\"board\":2}").ok) << "reading a copy never keeps the file";
+}
+
+// ---------------------------------------------------------------------------
+// How many copies are kept
+
+TEST(SettingsStoreSetAside, KeepsOnlyTheNewestCopiesOfEachKind) {
+  using dasompan::commands::kKeptCopiesPerKind;
+  TempFolder temp("dasompan-settings");
+  const fs::path folder = temp.path() / "data";
+  fs::create_directories(folder);
+  SettingsStore store(folder);
+  const std::string day = today();
+  // Older days, several copies a day; numbers compare as numbers (12 after 9).
+  const std::vector<std::string> older_suffixes = {
+      "2003-11-30", "2004-02-29", "2004-02-29-2", "2004-02-29-9", "2004-02-29-12", "2005-01-01", "2005-06-15-3",
+  };
+  for (const char* kind : {"replaced", "unreadable"}) {
+    for (const std::string& suffix : older_suffixes) {
+      put_file(folder / ("settings." + std::string(kind) + "-" + suffix + ".json"), std::string(kind) + " " + suffix);
+    }
+    // Earlier copies of today, one number missing as a removal leaves it.
+    put_file(folder / ("settings." + std::string(kind) + "-" + day + ".json"), std::string(kind) + " today 1");
+    put_file(folder / ("settings." + std::string(kind) + "-" + day + "-3.json"), std::string(kind) + " today 3");
+  }
+  // Not copies, or not files: never counted, never removed.
+  const std::vector<std::string> others = {
+      "settings.replaced-2020-01-01.json.bak", "settings.replaced-2020-1-01.json", "settings.replaced-2020-01-01-01.json",
+      "settings.replaced-2020-01-01-1.json",  "settings.backup-2020-01-01.json",  "my-settings.replaced-2020-01-01.json",
+  };
+  for (const std::string& name : others) put_file(folder / name, "kept");
+  fs::create_directory(folder / "settings.replaced-2019-05-05.json");
+  fs::create_symlink(temp.path() / "nowhere", folder / "settings.replaced-2019-05-06.json");
+
+  put_file(store.file_path(), "{\"board\":\"a new one\"}");
+  const std::string newest = copy_path(folder, "replaced", "-4");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Replaced)), newest) << "after the day's highest number";
+  EXPECT_EQ(file_bytes(newest), "{\"board\":\"a new one\"}");
+
+  auto copies_of = [&](const std::string& kind) {
+    std::vector<std::string> found;
+    for (const std::string& name : names_in(folder)) {
+      if (name.starts_with("settings." + kind + "-") && fs::is_regular_file(fs::symlink_status(folder / name)) &&
+          std::find(others.begin(), others.end(), name) == others.end()) {
+        found.push_back(name);
+      }
+    }
+    return found;
+  };
+  const auto named = [&](const std::string& kind, std::vector<std::string> suffixes) {
+    std::vector<std::string> names;
+    for (const std::string& suffix : suffixes) names.push_back("settings." + kind + "-" + suffix + ".json");
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_EQ(kKeptCopiesPerKind, 5u);
+  EXPECT_EQ(copies_of("replaced"), named("replaced", {"2005-06-15-3", day, day + "-3", day + "-4", "2005-01-01"}));
+  EXPECT_EQ(copies_of("unreadable").size(), older_suffixes.size() + 2) << "the other kind is left as it is";
+
+  put_file(store.file_path(), "{\"board\":\"unreadable now\"}");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Unreadable)), copy_path(folder, "unreadable", "-4"));
+  EXPECT_EQ(copies_of("unreadable"), named("unreadable", {"2005-06-15-3", day, day + "-3", day + "-4", "2005-01-01"}));
+
+  // A copy that is the same as one kept is answered again and removes nothing more.
+  put_file(store.file_path(), "replaced today 3");
+  EXPECT_EQ(answered_path(store.set_aside(SetAsideKind::Replaced)), copy_path(folder, "replaced", "-3"));
+  EXPECT_EQ(copies_of("replaced").size(), kKeptCopiesPerKind);
+
+  for (const std::string& name : others) EXPECT_EQ(file_bytes(folder / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(folder / "settings.replaced-2019-05-05.json"));
+  EXPECT_TRUE(fs::is_symlink(folder / "settings.replaced-2019-05-06.json"));
+}
+
+// A file the same as a copy too old to stay gets a new copy: the answer
+// always names a copy that is there.
+TEST(SettingsStoreSetAside, TheCopyAnsweredIsAlwaysOneThatStays) {
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  for (int number = 1; number <= 6; ++number) {
+    put_file(copy_path(temp.path(), "replaced", number == 1 ? "" : "-" + std::to_string(number)),
+             "copy " + std::to_string(number));
+  }
+  put_file(store.file_path(), "copy 1");
+
+  const std::string answered = answered_path(store.set_aside(SetAsideKind::Replaced));
+
+  EXPECT_EQ(answered, copy_path(temp.path(), "replaced", "-7"));
+  EXPECT_EQ(file_bytes(answered), "copy 1");
+  EXPECT_EQ(names_in(temp.path()).size(), dasompan::commands::kKeptCopiesPerKind + 1);
+}
+
+// Many starts, each finding a file to put aside: the folder never holds
+// more than the newest few of each kind, and always the latest one.
+TEST(SettingsStoreSetAside, CopiesNeverGrowWithoutEnd) {
+  using dasompan::commands::kKeptCopiesPerKind;
+  TempFolder temp("dasompan-settings");
+  SettingsStore store(temp.path());
+  for (int start = 1; start <= 40; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    put_file(store.file_path(), "{\"start\":" + std::to_string(start) + "}");
+    const SetAsideKind kind = start % 3 == 0 ? SetAsideKind::Unreadable : SetAsideKind::Replaced;
+    const std::string copy = answered_path(store.set_aside(kind));
+    EXPECT_EQ(file_bytes(copy), "{\"start\":" + std::to_string(start) + "}");
+    std::size_t replaced = 0, unreadable = 0;
+    for (const std::string& name : names_in(temp.path())) {
+      if (name.starts_with("settings.replaced-")) ++replaced;
+      if (name.starts_with("settings.unreadable-")) ++unreadable;
+    }
+    EXPECT_LE(replaced, kKeptCopiesPerKind);
+    EXPECT_LE(unreadable, kKeptCopiesPerKind);
+  }
+  // The newest five of the replaced kind are starts 40, 38, 37, 35, 34.
+  for (const int start : {34, 35, 37, 38, 40}) {
+    bool found = false;
+    for (const std::string& name : names_in(temp.path())) {
+      if (name.starts_with("settings.replaced-") && file_bytes(temp.path() / name) == "{\"start\":" + std::to_string(start) + "}") found = true;
+    }
+    EXPECT_TRUE(found) << "start " << start;
+  }
+}
+
 }  // namespace

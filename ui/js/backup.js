@@ -6,6 +6,7 @@
 import { replaceBoard } from './board-changes.js';
 import { $, on } from './dom.js';
 import { koreanErrorText } from './error-text.js';
+import { settingsErrorText } from './settings-file.js';
 import { selectedDate, state } from './state.js';
 import { notify, storeScreen } from './store-screen.js';
 import { isEmptyValue, isObject } from './values.js';
@@ -62,7 +63,15 @@ function readFileText(file) {
 
 export function importSettings(file) {
   if (!file) return;
-  readFileText(file)
+  importBoardText(readFileText(file));
+}
+
+// Puts the board document that `pendingText` brings in place of the whole
+// board, with the checks of a backup import; a failure to get the text
+// (the host's reasons told in Korean) or to use it is told with the alert,
+// and the board stays as it was.
+export function importBoardText(pendingText) {
+  return Promise.resolve(pendingText)
     .then((text) => {
       const parsed = JSON.parse(text);
       if (isEmptyValue(parsed) || !isObject(parsed)) throw new Error('올바른 JSON 형식이 아닙니다');
@@ -78,7 +87,7 @@ export function importSettings(file) {
       notify('설정을 성공적으로 불러왔습니다');
     })
     .catch((err) => {
-      window.alert('설정 파일을 불러오지 못했습니다:\n' + koreanErrorText(err));
+      window.alert('설정 파일을 불러오지 못했습니다:\n' + settingsErrorText(err));
     });
 }
 

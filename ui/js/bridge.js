@@ -219,7 +219,10 @@
   // which callers show to the teacher as it is.
   function makeSettingsApi(shell) {
     const pieced = makePiecedDocuments();
-    const sendWhole = (content) => shell.invoke('settings_save', { content }).then(() => null);
+    // Null, or where the host put a settings file that had been changed on
+    // disk before it was replaced ({ changedOnDisk: { path, name } }).
+    const sendWhole = (content) => shell.invoke('settings_save', { content })
+      .then((answer) => (answer && answer.changedOnDisk ? { changedOnDisk: answer.changedOnDisk } : null));
     return {
       load: () => shell.invoke('settings_load', {}),
       // A save that named texts and failed is tried once more with every
@@ -237,6 +240,8 @@
       // null when there is no file.
       setAside: (kind) => shell.invoke('settings_set_aside', { kind })
         .then((result) => (result && typeof result.path === 'string' ? result.path : null)),
+      // The text of a copy put aside, by its file name.
+      loadCopy: (name) => shell.invoke('settings_load_copy', { name }),
     };
   }
 

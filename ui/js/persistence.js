@@ -40,8 +40,21 @@ function saveCountOf(doc) {
 
 // The text both stores receive for the current document.
 export function storedText() {
-  return documentText({ ...state, [SAVE_COUNT_MEMBER]: saveCount });
+  return countedText(documentText(state), saveCount);
 }
+
+// A document's stored text with the counter put in as its last member.
+function countedText(documentJson, count) {
+  const member = JSON.stringify(SAVE_COUNT_MEMBER) + ':' + count;
+  return documentJson === '{}' ? '{' + member + '}' : documentJson.slice(0, -1) + ',' + member + '}';
+}
+
+// The document as local storage last received it, without its counter. A
+// save of the same document writes nothing: the close-time saves that run
+// after the title bar's close has flushed the file would each count one
+// more save that the window's end keeps from reaching the file, and the
+// next start would take the local copy for the newer one.
+let lastStoredDocument = '';
 
 // What the settings file held at start: its text, or the error that kept it
 // from being read. A missing file is neither.
@@ -266,7 +279,12 @@ function sendToSettingsFile(text) {
   fileWritesSent += 1;
   const number = fileWritesSent;
   return writeSettingsFile(text).then(
-    () => {
+    (answer) => {
+      // A file put in place while the board ran was kept aside before this
+      // write replaced it: the teacher decides which board to keep.
+      if (answer && answer.changedOnDisk && typeof storeScreen.offerChangedFile === 'function') {
+        storeScreen.offerChangedFile(answer.changedOnDisk);
+      }
       if (number > fileWritesAnswered) {
         fileWritesAnswered = number;
         fileWriteKept();
@@ -351,9 +369,12 @@ export function saveState() {
   if (!storageReadable) return false;
   let text;
   try {
-    saveCount += 1;
-    text = storedText();
+    const documentJson = documentText(state);
+    if (documentJson === lastStoredDocument) return true;
+    text = countedText(documentJson, saveCount + 1);
     localStorage.setItem(STORAGE_KEY, text);
+    saveCount += 1;
+    lastStoredDocument = documentJson;
     if (!localStorage.getItem(SEEDED_KEY)) localStorage.setItem(SEEDED_KEY, '1');
   } catch (err) {
     // Local storage refuses the whole value and keeps the previous document.

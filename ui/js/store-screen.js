@@ -1,5 +1,6 @@
 // What the stores (persistence.js, backup.js) ask of the screen around them:
-// telling the teacher, committing open editors, redrawing an imported board.
+// telling the teacher, committing open editors, redrawing an imported board,
+// offering a settings file changed on disk.
 // Those parts sit above the stores, so the boot hands them in here; a part
 // that is not handed in is skipped.
 // @ts-check
@@ -15,6 +16,8 @@
  * @property {() => void} [buildGrid]  draws every widget anew
  * @property {(date: Date) => unknown} [fetchMealForDate]  shows the lunch of a day
  * @property {() => void} [closeSettings]  closes the settings dialog
+ * @property {(copy: { path: string, name: string }) => void} [offerChangedFile]  tells of a settings file
+ *   changed on disk, kept aside as `copy`, and offers to load it
  */
 
 /** @type {StoreScreen} */

@@ -238,6 +238,22 @@ describe('host commands', () => {
       answer: { path: '/home/교사/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json' },
       result: '/home/교사/.local/share/kr.varnelo.board/settings.unreadable-2026-12-16.json',
     },
+    {
+      name: 'settings.save over a file changed on disk',
+      call: (w) => w.settings.save('{"a":2}'),
+      command: 'settings_save',
+      args: { content: '{"a":2}' },
+      answer: { changedOnDisk: { path: '/home/교사/.local/share/kr.varnelo.board/settings.replaced-2026-12-16.json', name: 'settings.replaced-2026-12-16.json' } },
+      result: { changedOnDisk: { path: '/home/교사/.local/share/kr.varnelo.board/settings.replaced-2026-12-16.json', name: 'settings.replaced-2026-12-16.json' } },
+    },
+    {
+      name: 'settings.loadCopy',
+      call: (w) => w.settings.loadCopy('settings.replaced-2026-12-16.json'),
+      command: 'settings_load_copy',
+      args: { name: 'settings.replaced-2026-12-16.json' },
+      answer: '{"theme":"cork"}',
+      result: '{"theme":"cork"}',
+    },
     { name: 'settings.setAside without a file', call: (w) => w.settings.setAside('replaced'), command: 'settings_set_aside', args: { kind: 'replaced' }, answer: null, result: null },
     {
       name: 'backup.save',

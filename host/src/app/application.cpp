@@ -154,6 +154,8 @@ const Application::Operation Application::kOperations[] = {
      [](Application& app, Call& call) { app.run_settings_command(call); }},
     {"settings_set_aside", "", Member::Command, WindowKind::Board,
      [](Application& app, Call& call) { app.run_settings_command(call); }},
+    {"settings_load_copy", "", Member::Command, WindowKind::Board,
+     [](Application& app, Call& call) { app.run_settings_command(call); }},
     {"backup_save", "", Member::Command, WindowKind::Board,
      [](Application& app, Call& call) { app.export_backup(call); }},
 

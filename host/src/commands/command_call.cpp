@@ -48,6 +48,14 @@ std::variant<CommandCall, std::string> parse_command_call(std::string_view name,
     return call;
   }
 
+  if (name == "settings_load_copy") {
+    auto copy = text_argument(name, args, "name", error);
+    if (!copy) return error;
+    CommandCall call{Command::SettingsLoadCopy, {}, {}};
+    call.name = std::move(*copy);
+    return call;
+  }
+
   if (name == "backup_save") {
     auto content = text_argument(name, args, "content", error);
     if (!content) return error;

@@ -10,7 +10,7 @@
 
 namespace dasompan::commands {
 
-enum class Command { SettingsLoad, SettingsSave, SettingsSetAside, BackupSave };
+enum class Command { SettingsLoad, SettingsSave, SettingsSetAside, SettingsLoadCopy, BackupSave };
 
 // A host command with its arguments checked: every argument the command needs
 // is present and is a text (of the allowed ones, for a kind). Unknown
@@ -20,6 +20,7 @@ struct CommandCall {
   std::string content;       // settings_save, backup_save
   std::string default_name;  // backup_save
   SetAsideKind kind = SetAsideKind::Replaced;  // settings_set_aside
+  std::string name = {};  // settings_load_copy: the copy's file name
 };
 
 // Checks a call before anything runs. Answers the call, or the error text of

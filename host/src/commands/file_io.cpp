@@ -128,7 +128,8 @@ void remove_leftovers(int folder, std::string_view name) {
 }  // namespace
 
 std::optional<std::string> replace_file(const std::filesystem::path& folder, const std::string& name,
-                                        std::string_view bytes, const std::function<std::string()>& pick_name) {
+                                        std::string_view bytes, const std::function<std::string()>& pick_name,
+                                        const ReplaceSteps& steps) {
   FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory) return describe_errno(folder, errno);
 
@@ -158,6 +159,12 @@ std::optional<std::string> replace_file(const std::filesystem::path& folder, con
   // file under the settings file's name on some file systems.
   if (error == 0 && ::fsync(file.get()) != 0) error = errno;
   if (const int closed = file.close_checked(); error == 0) error = closed;
+  if (error == 0 && steps.before_rename) {
+    if (auto refused = steps.before_rename()) {
+      ::unlinkat(directory.get(), temporary.c_str(), 0);
+      return refused;
+    }
+  }
   if (error == 0 && ::renameat(directory.get(), temporary.c_str(), directory.get(), name.c_str()) != 0) {
     const int renamed = errno;
     ::unlinkat(directory.get(), temporary.c_str(), 0);
@@ -168,6 +175,12 @@ std::optional<std::string> replace_file(const std::filesystem::path& folder, con
     return describe_errno(folder / temporary, error);
   }
   // The rename itself is only lasting once the folder is on the disk.
+  // Taken after the rename, which changes the file's change time on some
+  // file systems, and before anything else can fail: the file is replaced
+  // from here on, whatever the answer.
+  if (steps.replaced != nullptr && ::fstatat(directory.get(), name.c_str(), steps.replaced, AT_SYMLINK_NOFOLLOW) != 0) {
+    *steps.replaced = {};
+  }
   if (const int synced = sync_folder(directory.get())) return describe_errno(folder, synced);
 
   remove_leftovers(directory.get(), name);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,8 +60,20 @@ std::variant<std::filesystem::path, std::string> follow_links(const std::filesys
 // was. After a success, temporary files that earlier, interrupted
 // replacements left behind are removed. `pick_name` answers the unique part
 // of the temporary name; it is asked again when a name is taken.
+//
+// `before_rename`, when given, runs once the new content is on the disk and
+// just before the rename, so that what it looks at can hardly change before
+// the file is replaced; an error text from it stops the replacement. Once the
+// rename is done, `replaced` (when given) receives what the system says of
+// the new file under its name (all zero if it could not be asked), even if
+// a later step fails.
+struct ReplaceSteps {
+  std::function<std::optional<std::string>()> before_rename;
+  struct stat* replaced = nullptr;
+};
 std::optional<std::string> replace_file(const std::filesystem::path& folder, const std::string& name,
-                                        std::string_view bytes, const std::function<std::string()>& pick_name);
+                                        std::string_view bytes, const std::function<std::string()>& pick_name,
+                                        const ReplaceSteps& steps = {});
 
 // Whether `entry` is a temporary file name that replace_file uses for `name`
 // with a six-letter unique part.

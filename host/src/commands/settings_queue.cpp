@@ -56,6 +56,8 @@ void SettingsQueue::run(std::deque<Job>& batch) {
       outcomes.push_back(store_.load());
     } else if (first.command == Command::SettingsSetAside) {
       outcomes.push_back(store_.set_aside(first.kind));
+    } else if (first.command == Command::SettingsLoadCopy) {
+      outcomes.push_back(store_.load_copy(first.name));
     } else {
       // Every save is expanded, in order, even those that a newer one
       // replaces: a later document may name a picture that only an earlier
@@ -80,10 +82,13 @@ void SettingsQueue::run(std::deque<Job>& batch) {
       }
       Outcome written;
       if (newest < batch.size()) written = store_.save(batch[newest].call.content);
+      // What the write found (a file changed on disk) is told once, with
+      // the save that was written; the others were written with it.
       for (std::size_t i = 0; i < batch.size(); ++i) {
         if (!expanded[i]) outcomes.push_back(refused[i]);
         else if (batch[i].call.content.size() > kSettingsSizeLimit) outcomes.push_back(store_.save(batch[i].call.content));
-        else outcomes.push_back(written);
+        else if (i == newest || !written.ok) outcomes.push_back(written);
+        else outcomes.push_back(Outcome::success(nullptr));
       }
     }
   } catch (const std::exception& error) {

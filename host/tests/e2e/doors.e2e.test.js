@@ -186,17 +186,22 @@ test('a web-page window asked to be hidden, frameless, on top and huge is an ord
       url: ${JSON.stringify(outside.url)}, visible: false, decorations: false, alwaysOnTop: true, resizable: false,
       maximizable: false, width: 16384, height: 16384, minWidth: 16384, minHeight: 16384, x: -3000, y: 5000 });
       return 1`);
-    // Framed: the window manager has put its frame, title bar and all, around it.
-    const page = await waitFor(async () => {
-      const w = await probe.window(label);
-      return w && w.visible && w.frame && w.frame.width >= w.width && w.frame.height > w.height && w;
-    }, 'the web-page window to show in its frame');
     const [screen] = await probe.request('screen');
+    const onScreen = (frame) => frame.x >= screen.x && frame.y >= screen.y &&
+      frame.x + frame.width <= screen.x + screen.width && frame.y + frame.height <= screen.y + screen.height;
+    // Framed by the window manager, title bar and all, and on the screen. The
+    // manager frames the window first and places it after, in its own time:
+    // a frame seen between the two is not yet where it ends up.
+    let last = null;
+    const page = await waitFor(async () => {
+      last = await probe.window(label);
+      const w = last;
+      return w && w.visible && w.frame && w.frame.width >= w.width && w.frame.height > w.height && onScreen(w.frame) && w;
+    }, 'the web-page window to show in its frame on the screen').catch((error) => {
+      throw new Error(`${error.message}: last seen ${JSON.stringify(last)} on ${JSON.stringify(screen)}`);
+    });
     assert.deepEqual({ decorated: page.decorated, keepAbove: page.keepAbove, resizable: page.resizable },
       { decorated: true, keepAbove: false, resizable: true });
-    const { frame } = page;
-    assert.ok(frame.x >= screen.x && frame.y >= screen.y && frame.x + frame.width <= screen.x + screen.width &&
-      frame.y + frame.height <= screen.y + screen.height, `frame ${JSON.stringify(frame)} on ${JSON.stringify(screen)}`);
   });
 });
 

@@ -190,10 +190,14 @@ bool answer_save_dialog(const json& path) {
   return answered;
 }
 
-void close_message_boxes() {
+// Answers every open message box: OK, or with `accept` false, Cancel (a
+// confirm's "no"; an alert takes it as closed).
+void close_message_boxes(bool accept) {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* item = toplevels; item != nullptr; item = item->next) {
-    if (GTK_IS_MESSAGE_DIALOG(item->data)) gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+    if (GTK_IS_MESSAGE_DIALOG(item->data)) {
+      gtk_dialog_response(GTK_DIALOG(item->data), accept ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    }
   }
   g_list_free(toplevels);
 }
@@ -246,7 +250,7 @@ void handle(const std::string& line) {
   if (cmd == "pointer") return succeed(id, g_pointer);
   if (cmd == "answer_save_dialog") return succeed(id, answer_save_dialog(request.value("path", json())));
   if (cmd == "close_message_boxes") {
-    close_message_boxes();
+    close_message_boxes(request.value("accept", true));
     return succeed(id, nullptr);
   }
   if (cmd == "session") {
