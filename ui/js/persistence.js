@@ -368,8 +368,9 @@ export function saveState() {
   cancelPendingSave();
   if (!storageReadable) return false;
   let text;
+  let documentJson = '';
   try {
-    const documentJson = documentText(state);
+    documentJson = documentText(state);
     if (documentJson === lastStoredDocument) return true;
     text = countedText(documentJson, saveCount + 1);
     localStorage.setItem(STORAGE_KEY, text);
@@ -389,6 +390,9 @@ export function saveState() {
       return false;
     }
     localCopyRefused(err);
+    // The file takes this save under its own count.
+    saveCount += 1;
+    lastStoredDocument = documentJson;
   }
   // Not awaited: the host performs writes in arrival order, so the last
   // save wins. A failure is told by the write's own tracking.

@@ -1258,7 +1258,11 @@ describe('saveState', () => {
     const storage = createStorage();
     const settings = createSettings();
     const board = await createBoard({ storage, settings });
-    board.run('saveState(); saveState(); saveState()');
+    board.run('saveState(); state.theme = "cork"; saveState(); state.theme = "pink"; saveState()');
+    assert.deepEqual(settings.saves.map(saveCountIn), [1, 2, 3]);
+    assert.equal(saveCountIn(storage.stored('varnelo')), 3);
+    // A save of the same document again stores nothing and counts nothing.
+    board.run('saveState()');
     assert.deepEqual(settings.saves.map(saveCountIn), [1, 2, 3]);
     assert.equal(saveCountIn(storage.stored('varnelo')), 3);
     assert.equal(board.run('"saveCount" in state'), false);
@@ -1303,7 +1307,7 @@ describe('saveState', () => {
       return new Promise((resolve, reject) => this.answers.push({ resolve, reject }));
     } };
     const board = await createBoard({ settings });
-    board.run('saveState(); saveState();');
+    board.run('saveState(); state.theme = "cork"; saveState();');
     settings.answers[1].resolve(null);
     await settle();
     settings.answers[0].reject(new Error('늦은 실패'));
