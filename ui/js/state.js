@@ -7,6 +7,7 @@
 
 import { clampInt, escapeHtml, hasOwn, isEmptyValue, isObject, newId, plainRecord, putEntry, textOrEmpty, validColor } from './values.js';
 import { KAAC_BASE } from '../kaac-catalog.js';
+import { storedDayText } from './text-limits.js';
 
 /**
  * A widget record: its place on the grid and the members of its type.
@@ -212,16 +213,16 @@ function normalizeSchool(raw) {
 }
 
 // A day's schedule is a text; anything else (a nested structure from a
-// crafted file) would be written on every save and never shown.
-const EVENT_TEXT_MAX = 10000;
-
+// crafted file) would be written on every save and never shown. A text is
+// kept as an edit keeps it (storedDayText), so loading a stored board
+// changes none of its days.
 function normalizeEvents(raw) {
   const stored = plainRecord(raw);
   const events = {};
   for (const key of Object.keys(stored)) {
     const value = stored[key];
     if (typeof value !== 'string') continue;
-    const text = value.trim().slice(0, EVENT_TEXT_MAX);
+    const text = storedDayText(value);
     if (text) putEntry(events, key, text);
   }
   return events;
