@@ -7,6 +7,7 @@
 
 import { clampInt, escapeHtml, hasOwn, isEmptyValue, isObject, newId, plainRecord, putEntry, textOrEmpty, validColor } from './values.js';
 import { KAAC_BASE } from '../kaac-catalog.js';
+import { participantNames } from './participant-names.js';
 import { storedDayText } from './text-limits.js';
 
 /**
@@ -407,15 +408,16 @@ function normalizeEventStyles(raw) {
   return styles;
 }
 
+// The names pass the rules that typing does (participantNames): a stored or
+// imported entry holding a comma is two names, as the marble race would
+// read it anyway; one longer than a name is cut; one that shows nothing is
+// none.
 function normalizeDrawState(raw) {
   if (!isObject(raw)) return { names: [] };
-  let names = [];
-  if (Array.isArray(raw.names)) {
-    names = raw.names.filter((name) => typeof name === 'string').map((name) => name.trim());
-  } else if (typeof raw.names === 'string') {
-    names = raw.names.split(/[,\n]/).map((name) => name.trim());
-  }
-  return { names: names.filter((name) => name !== '') };
+  let texts = [];
+  if (Array.isArray(raw.names)) texts = raw.names.filter((name) => typeof name === 'string');
+  else if (typeof raw.names === 'string') texts = [raw.names];
+  return { names: participantNames(texts).names };
 }
 
 // ---------------------------------------------------------------------------
