@@ -114,7 +114,8 @@ function takeListInPlace(wheel) {
 
 /**
  * Builds the wheel anew from the name list, at rotation 0 unless told (a
- * spin stopped without a winner stays where it stopped).
+ * spin stopped without a winner stays where it stopped, unless the list is
+ * empty).
  * @param {number} [rotation]
  */
 export function drawRoulette(rotation = 0) {
@@ -131,7 +132,9 @@ export function drawRoulette(rotation = 0) {
     /** @type {DrawWheel} */
     const wheel = new Wheel(box, {
       items: slicesOf(names),
-      rotation,
+      // The one slice of an empty list stands with its label upright at the
+      // bottom, wherever the wheel was.
+      rotation: names.length > 0 ? rotation : 0,
       itemLabelRadius: 0.65,
       itemLabelRotation: names.length > 0 ? 90 : -90,
       itemLabelTurnWhenCrowded: true,

@@ -677,7 +677,9 @@ test('emptied, or the coming winner deleted, during a spin: the wheel stops wher
       assert.equal(await page.textContent('#app-toast'), toast, what);
       const stopped = await page.evaluate(() => ({ rotation: rouletteWheelInstance.rotation, spinning: rouletteWheelInstance.isSpinning, busy: drawBusy }));
       assert.deepEqual([stopped.spinning, stopped.busy], [false, false], `${what}: the wheel stopped at once`);
-      assert.ok(stopped.rotation > 10, `${what}: stopped where it was, at ${stopped.rotation}°`);
+      // Where it stopped; the one grey slice of an empty list stands as at the start.
+      if (expected.length > 0) assert.ok(stopped.rotation > 10, `${what}: stopped where it was, at ${stopped.rotation}°`);
+      else assert.equal(stopped.rotation, 0, `${what}: the empty wheel`);
       assert.deepEqual(await wheelNames(page), expected, `${what}: the wheel shows the list`);
       await page.clock.runFor(12_000);
       assert.deepEqual(await pills(), [], `${what}: no winner`);
