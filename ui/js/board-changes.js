@@ -7,6 +7,7 @@
 import { eventStyle } from './day-texts.js';
 import { saveState, saveStateSoon } from './persistence.js';
 import { cleanStyle, normalizeState, setBoardDocument, state } from './state.js';
+import { storedDayText } from './text-limits.js';
 import { themeEntry } from './theme.js';
 import { hasOwn, putEntry } from './values.js';
 
@@ -67,7 +68,8 @@ export function removeWidget(id) {
 // Days of the calendar, the schedule and the planner
 
 /**
- * Stores a day's text: trimmed, and a day without text has no entry.
+ * Stores a day's text as loading keeps it (trimmed, at most 10,000
+ * characters), and a day without text has no entry.
  * @param {string} key  the date key
  * @param {string} text
  */
@@ -78,9 +80,9 @@ export function setDayText(key, text) {
 
 function putDayText(key, text) {
   const events = state.events;
-  const trimmed = String(text).trim();
-  if (trimmed) {
-    events[key] = trimmed;
+  const kept = storedDayText(text);
+  if (kept) {
+    events[key] = kept;
   } else {
     delete events[key];
   }

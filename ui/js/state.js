@@ -7,6 +7,8 @@
 
 import { clampInt, escapeHtml, hasOwn, isEmptyValue, isObject, newId, plainRecord, putEntry, textOrEmpty, validColor } from './values.js';
 import { KAAC_BASE } from '../kaac-catalog.js';
+import { participantNames } from './participant-names.js';
+import { storedDayText } from './text-limits.js';
 
 /**
  * A widget record: its place on the grid and the members of its type.
@@ -212,16 +214,16 @@ function normalizeSchool(raw) {
 }
 
 // A day's schedule is a text; anything else (a nested structure from a
-// crafted file) would be written on every save and never shown.
-const EVENT_TEXT_MAX = 10000;
-
+// crafted file) would be written on every save and never shown. A text is
+// kept as an edit keeps it (storedDayText), so loading a stored board
+// changes none of its days.
 function normalizeEvents(raw) {
   const stored = plainRecord(raw);
   const events = {};
   for (const key of Object.keys(stored)) {
     const value = stored[key];
     if (typeof value !== 'string') continue;
-    const text = value.trim().slice(0, EVENT_TEXT_MAX);
+    const text = storedDayText(value);
     if (text) putEntry(events, key, text);
   }
   return events;
@@ -406,15 +408,16 @@ function normalizeEventStyles(raw) {
   return styles;
 }
 
+// The names pass the rules that typing does (participantNames): a stored or
+// imported entry holding a comma is two names, as the marble race would
+// read it anyway; one longer than a name is cut; one that shows nothing is
+// none.
 function normalizeDrawState(raw) {
   if (!isObject(raw)) return { names: [] };
-  let names = [];
-  if (Array.isArray(raw.names)) {
-    names = raw.names.filter((name) => typeof name === 'string').map((name) => name.trim());
-  } else if (typeof raw.names === 'string') {
-    names = raw.names.split(/[,\n]/).map((name) => name.trim());
-  }
-  return { names: names.filter((name) => name !== '') };
+  let texts = [];
+  if (Array.isArray(raw.names)) texts = raw.names.filter((name) => typeof name === 'string');
+  else if (typeof raw.names === 'string') texts = [raw.names];
+  return { names: participantNames(texts).names };
 }
 
 // ---------------------------------------------------------------------------

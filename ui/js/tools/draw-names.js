@@ -2,7 +2,10 @@
 // document keeps it, and how typed or pasted text becomes names.
 // @ts-check
 
+import { participantNames } from '../participant-names.js';
 import { state } from '../state.js';
+
+export { DRAW_NAME_MAX, looksLikeList } from '../participant-names.js';
 
 /** The participant at list position i has colour i mod 15. */
 export const DRAW_COLORS = Object.freeze([
@@ -10,8 +13,6 @@ export const DRAW_COLORS = Object.freeze([
   '#339af0', '#22b8cf', '#20c997', '#51cf66', '#94d82d',
   '#fcc419', '#ff922b', '#e03131', '#c2255c', '#9c36b5',
 ]);
-
-export const DRAW_NAME_MAX = 15;
 
 /** @param {number} index */
 export function drawColor(index) {
@@ -24,32 +25,15 @@ export function drawNames() {
   return draw && Array.isArray(draw.names) ? draw.names : [];
 }
 
-// Pasted class lists come numbered ("1. ", "2) ", "- "): such a lead is not
-// part of the name.
-const SEPARATORS = /[\r\n,\t/]+/;
-const NUMBERING = /^[\d\s.\-)]+/;
-
 /**
- * The names in a typed or pasted text, in order: split at line feeds,
- * commas, tabs and slashes, numbering taken off, and only pieces of 1 to 15
- * characters kept; a longer piece is not shortened but answered apart, so
- * that the teacher can be told.
+ * The names in a typed or pasted text, in order (participantNames): split at
+ * line feeds, commas, tabs and slashes, cleaned, numbering taken off, and
+ * only pieces of 1 to 15 characters kept; a longer piece is not shortened
+ * but answered apart, so that the teacher can be told.
  * @param {string} rawText
  * @returns {{ names: string[], tooLong: string[] }}
  */
 export function splitDrawNames(rawText) {
   if (!rawText) return { names: [], tooLong: [] };
-  const pieces = String(rawText)
-    .split(SEPARATORS)
-    .map((piece) => piece.replace(NUMBERING, '').trim())
-    .filter((piece) => piece.length >= 1);
-  return {
-    names: pieces.filter((piece) => piece.length <= DRAW_NAME_MAX),
-    tooLong: pieces.filter((piece) => piece.length > DRAW_NAME_MAX),
-  };
-}
-
-/** Whether a text holds a separator, so that a paste is a list. */
-export function looksLikeList(text) {
-  return /[,\n\t/]/.test(text);
+  return participantNames([rawText], { typed: true });
 }

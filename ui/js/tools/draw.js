@@ -10,7 +10,9 @@ import { escapeHtml } from '../values.js';
 import { DRAW_NAME_MAX, drawColor, drawNames, looksLikeList, splitDrawNames } from './draw-names.js';
 import { initLadderGame, syncLadderData } from './ladder.js';
 import { syncMarbleRouletteIframe } from './marble-view.js';
-import { connectRoulette, refreshRouletteAfterListChange, showRouletteView, spinRoulette } from './roulette.js';
+import {
+  STOPPED_WITHOUT_WINNER, connectRoulette, refreshRouletteAfterListChange, showRouletteView, spinRoulette, stopSpinWithoutWinner,
+} from './roulette.js';
 import { openToolModal } from './tool-dialogs.js';
 
 export { DRAW_COLORS, drawNames } from './draw-names.js';
@@ -26,6 +28,8 @@ const PASTE_SETTLE_MS = 10;
 // Long enough to notice a list gone by mistake and take it back.
 const CLEAR_UNDO_MS = 10_000;
 const TOO_LONG_MESSAGE = `이름은 ${DRAW_NAME_MAX}자까지만 넣을 수 있습니다`;
+const CLEARED = '이름을 모두 지웠습니다';
+const CLEARED_DURING_SPIN = '이름을 모두 지웠습니다. 돌던 룰렛은 당첨 없이 멈췄습니다';
 
 /** @type {DrawTab} */
 export let drawTab = 'marble';
@@ -77,12 +81,16 @@ function setChipsExpanded(open) {
   showChipOverflow();
 }
 
-// After a change of the list: the chips, then the view on show.
+// After a change of the list: the chips, a spin that can no longer announce
+// its winner (on show or not), then the view on show. Answers whether a spin
+// was stopped.
 function refreshAfterListChange() {
   renderDrawChips();
+  const stopped = stopSpinWithoutWinner();
   if (drawTab === 'marble') syncMarbleRouletteIframe();
-  else if (drawTab === 'roulette') refreshRouletteAfterListChange();
+  else if (drawTab === 'roulette' && !stopped) refreshRouletteAfterListChange();
   else if (drawTab === 'ladder') syncLadderData();
+  return stopped;
 }
 
 /**
@@ -106,16 +114,20 @@ export function removeDrawName(idx) {
   const names = drawNames();
   if (!Number.isInteger(idx) || idx < 0 || idx >= names.length) return;
   removeDrawNameAt(idx);
-  refreshAfterListChange();
+  if (refreshAfterListChange()) showToast(STOPPED_WITHOUT_WINNER);
 }
 
-/** Empties the list at one click; the toast offers it back for 10 s. */
+/**
+ * Empties the list at one click; the toast offers it back for 10 s. A spin
+ * of the wheel does not hold the bin back: it stops where it is, without a
+ * winner, and the toast says so.
+ */
 export function clearDrawNames() {
   const cleared = drawNames().slice();
   clearDrawNameList();
-  refreshAfterListChange();
+  const stopped = refreshAfterListChange();
   if (cleared.length === 0) return;
-  showToast('이름을 모두 지웠습니다', {
+  showToast(stopped ? CLEARED_DURING_SPIN : CLEARED, {
     action: { label: '되돌리기', run: () => undoClear(cleared) },
     showMs: CLEAR_UNDO_MS,
   });

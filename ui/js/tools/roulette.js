@@ -26,6 +26,7 @@ const LABEL_CHARS = 7;
 const TICKER_FLAP_MS = 50;
 const EXCLUDE_AFTER_MS = 1800;
 const EMPTY_LABEL = '참가자를 입력하세요';
+export const STOPPED_WITHOUT_WINNER = '명단이 바뀌어 룰렛이 당첨 없이 멈췄습니다';
 
 /** Starts at full speed and slows without a pause until it stops. */
 export const spinEasing = (p) => 1 - Math.pow(1 - Math.min(1, Math.max(0, p)), 3.1);
@@ -40,8 +41,15 @@ export function pickSpin(count) {
   return { index: randomIndex(count), turns: SPIN_TURNS[randomIndex(SPIN_TURNS.length)] };
 }
 
+/**
+ * The wheel with what the draw keeps on it: the names its slices show, and
+ * the name a button spin is heading for (none for a throw, whose end the
+ * hand decided).
+ * @typedef {Wheel & { names?: string[], comingWinner?: string | null }} DrawWheel
+ */
+
 export let drawBusy = false;
-/** @type {(Wheel & { names?: string[] }) | null} */
+/** @type {DrawWheel | null} */
 export let rouletteWheelInstance = null;
 
 /** @type {{ removeName: (index: number) => void }} */
@@ -93,8 +101,24 @@ function wheelMatchesList() {
   return !!shown && shown.length === names.length && shown.every((name, i) => name === names[i]);
 }
 
-/** Builds the wheel anew from the name list, at rotation 0. */
-export function drawRoulette() {
+/**
+ * Puts the list's names on the wheel where it stands, also in the hand: the
+ * throw that follows draws among them.
+ * @param {DrawWheel} wheel
+ */
+function takeListInPlace(wheel) {
+  const names = drawNames().slice();
+  wheel.names = names;
+  wheel.setItems(slicesOf(names));
+}
+
+/**
+ * Builds the wheel anew from the name list, at rotation 0 unless told (a
+ * spin stopped without a winner stays where it stopped, unless the list is
+ * empty).
+ * @param {number} [rotation]
+ */
+export function drawRoulette(rotation = 0) {
   const box = $('roulette-wheel-box');
   if (!box) return;
   if (rouletteWheelInstance) rouletteWheelInstance.destroy();
@@ -105,9 +129,12 @@ export function drawRoulette() {
   initSpinWheelPegs();
   const names = drawNames().slice();
   try {
-    /** @type {Wheel & { names?: string[] }} */
+    /** @type {DrawWheel} */
     const wheel = new Wheel(box, {
       items: slicesOf(names),
+      // The one slice of an empty list stands with its label upright at the
+      // bottom, wherever the wheel was.
+      rotation: names.length > 0 ? rotation : 0,
       itemLabelRadius: 0.65,
       itemLabelRotation: names.length > 0 ? 90 : -90,
       itemLabelTurnWhenCrowded: true,
@@ -131,8 +158,15 @@ export function drawRoulette() {
       },
       onRest: (e) => onWheelRest(wheel, e.currentIndex),
       // The winner of the last draw leaves before the hand can throw the
-      // wheel again; the wheel in the hand takes the shorter list in place.
-      onGrab: () => runPendingExclusion(),
+      // wheel again, and a wheel left behind by the list (changed while a
+      // spin ran) takes the list's names: a throw draws among the names on
+      // the list, on a wheel that shows them. The hand ends a button spin,
+      // and with it the name it was heading for.
+      onGrab: () => {
+        wheel.comingWinner = null;
+        runPendingExclusion();
+        if (wheel === rouletteWheelInstance && !wheelMatchesList()) takeListInPlace(wheel);
+      },
       onRelease: (e) => {
         // A button spin grabbed and let go without a throw never rests:
         // the draw is over without a winner and the button works again.
@@ -140,6 +174,7 @@ export function drawRoulette() {
       },
     });
     wheel.names = names;
+    wheel.comingWinner = null;
     const beginSpin = wheel.beginSpin.bind(wheel);
     wheel.beginSpin = (speed, method) => beginSpin(method === 'interact' ? speed * DRAG_SPIN_BOOST : speed, method);
     rouletteWheelInstance = wheel;
@@ -168,6 +203,7 @@ export function spinRoulette() {
   if (result) result.innerHTML = '';
   const { index, turns } = pickSpin(wheel.items.length);
   wheel.spinToItem(index, SPIN_DURATION_MS, false, turns, 1, spinEasing);
+  wheel.comingWinner = (wheel.names || [])[index];
 }
 
 /** Flaps the pointer once, as a slice's peg passes it. */
@@ -179,14 +215,23 @@ export function triggerTickerFlap() {
 }
 
 /**
- * @param {Wheel & { names?: string[] }} wheel
+ * @param {DrawWheel} wheel
  * @param {number} index  the slice under the pointer
  */
 function onWheelRest(wheel, index) {
   drawBusy = false;
+  wheel.comingWinner = null;
   const names = wheel.names || [];
   if (index < 0 || index >= names.length) return;
   const winner = names[index];
+  // A throw's end is not known before it comes: the name it stopped on may
+  // have left the list meanwhile. No winner then, and the wheel takes the
+  // list where it stands.
+  if (!drawNames().includes(winner)) {
+    showToast(STOPPED_WITHOUT_WINNER);
+    if (wheel === rouletteWheelInstance) drawRoulette(wheel.rotation);
+    return;
+  }
   const result = $('roulette-result');
   if (result) {
     result.innerHTML = `<span class="draw-pill">🎉 당첨 <b>${escapeHtml(winner)}</b></span>`;
@@ -220,20 +265,38 @@ function runPendingExclusion() {
 }
 
 /**
- * Brings the wheel in line with the list after a change, unless a button
- * spin is running: a wheel at rest is rebuilt; one in the hand or turning
- * after a throw keeps turning with the new slices, so that its throw still
- * ends in an announcement.
+ * Called at every change of the list, whichever view is on show, before the
+ * view is refreshed: a spin whose winner could no longer be announced stops
+ * where it is, without a winner, fanfare or confetti. That is a spin when
+ * the list has been emptied, and a button spin whose coming winner has left
+ * the list. Answers whether it stopped one.
+ */
+export function stopSpinWithoutWinner() {
+  const wheel = rouletteWheelInstance;
+  if (!wheel || !wheel.isSpinning) return false;
+  const names = drawNames();
+  const coming = wheel.comingWinner;
+  if (names.length > 0 && (coming == null || names.includes(coming))) return false;
+  wheel.stop();
+  drawBusy = false;
+  drawRoulette(wheel.rotation);
+  return true;
+}
+
+/**
+ * Brings the wheel in line with the list after a change. A wheel at rest is
+ * rebuilt; one in the hand takes the new slices in place, so that its throw
+ * draws among them. A spin that goes on keeps its slices: its winner is
+ * announced if still on the list when it stops, and the wheel catches up at
+ * the next spin, grab or change.
  */
 export function refreshRouletteAfterListChange() {
-  if (drawBusy) return;
   const wheel = rouletteWheelInstance;
-  if (wheel && (wheel.dragging || wheel.free)) {
-    const names = drawNames().slice();
-    wheel.names = names;
-    wheel.setItems(slicesOf(names));
+  if (wheel && wheel.dragging) {
+    takeListInPlace(wheel);
     return;
   }
+  if (drawBusy || (wheel && wheel.isSpinning)) return;
   drawRoulette();
 }
 

@@ -10,6 +10,7 @@ export const LADDER_SOUND_MIN_GAP_MS = 45;
 /** @type {AudioContext | null} */
 let audioCtx = null;
 let lastLadderStepSoundAt = 0;
+let resuming = false;
 
 // The one audio context of the board, made with the first sound the switch
 // lets through; null while sounds are off or the web view has no audio.
@@ -21,7 +22,14 @@ function soundContext() {
     if (!Context) return null;
     audioCtx = new Context();
   }
-  if (audioCtx.state === 'suspended') audioCtx.resume().catch(() => {});
+  // Asked once at a time: a context the web view keeps suspended (no sound
+  // device, or no gesture yet) would otherwise be asked at every tick of a
+  // spin, and each asking costs more than the tick.
+  if (audioCtx.state === 'suspended' && !resuming) {
+    resuming = true;
+    const done = () => { resuming = false; };
+    audioCtx.resume().then(done, done);
+  }
   return audioCtx;
 }
 

@@ -416,10 +416,15 @@ export class Wheel {
     this.requestFrame();
   }
 
-  /** Ends any spin at once, without a rest report. */
+  /** Ends any spin at once, without a rest report; the wheel stays where it is. */
   stop() {
     this.free = null;
     this.programmed = null;
+    // Its labels stand upright where it stopped, not where the spin was going.
+    if (this.uprightAt !== this.rotation) {
+      this.uprightAt = this.rotation;
+      this.requestFrame();
+    }
   }
 
   /**

@@ -8,7 +8,8 @@ import { eventStyle, eventText, styleColor } from '../day-texts.js';
 import { $ } from '../dom.js';
 import { selectedDate } from '../state.js';
 import { escapeHtml } from '../values.js';
-import { updateScheduleWidgets } from './week-schedule.js';
+import { limitDayField } from './day-text-entry.js';
+import { showScheduleDay } from './week-schedule.js';
 
 const PLANNER_ID = 'month-modal';
 // The first day of the month the planner shows.
@@ -66,20 +67,29 @@ function shiftPlannerMonth(delta) {
 
 // Every keystroke is stored and shown on the schedule at once, and saved
 // with the keystrokes of the same frame; leaving the field saves at once.
-// The field itself keeps what was typed, untrimmed.
+// The field itself keeps what was typed, untrimmed, unless it is longer than
+// a day keeps: it is then cut as the stores cut it. Only that day's line of
+// the schedule changes: a long day's text must not be laid out again in
+// every day of the card at every keystroke.
 function saveMonthEvent(input, typing) {
   const key = input.dataset.dateKey;
   if (!key) return;
   if (typing) typeDayText(key, input.value);
   else setDayText(key, input.value);
-  // Most planner days are not in a schedule's week: nothing to redraw then.
-  const shown = [...document.querySelectorAll('#grid-canvas [data-sched-key]')].some((el) => el.getAttribute('data-sched-key') === key);
-  if (shown) updateScheduleWidgets();
+  showScheduleDay(key);
 }
 
 function onMonthField(e) {
   const t = e.target;
-  if (t.matches && t.matches('.month-input')) saveMonthEvent(t, e.type === 'input');
+  if (!t.matches || !t.matches('.month-input')) return;
+  // A letter being composed is not cut: the cut waits for its end.
+  if (!e.isComposing) limitDayField(t);
+  saveMonthEvent(t, e.type === 'input');
+}
+
+function onMonthCompositionEnd(e) {
+  const t = e.target;
+  if (t.matches && t.matches('.month-input') && limitDayField(t)) saveMonthEvent(t, true);
 }
 
 // The planner closes only by its ✕: neither Escape nor a press beside the
@@ -94,6 +104,7 @@ export function bindMonthPlannerControls() {
   if (grid) {
     grid.addEventListener('input', onMonthField);
     grid.addEventListener('change', onMonthField);
+    grid.addEventListener('compositionend', onMonthCompositionEnd);
   }
   if (modal) {
     for (const close of modal.querySelectorAll(`[data-close-modal="${PLANNER_ID}"]`)) {

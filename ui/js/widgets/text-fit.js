@@ -10,8 +10,6 @@ export const TEXT_FIT = {
 };
 const FIT_MIN_PX = 8;
 const FIT_MAX_PX = 320;
-// Halving the 313 whole sizes from 8 to 320 px leaves one after nine trials.
-const FIT_STEPS = Math.ceil(Math.log2(FIT_MAX_PX - FIT_MIN_PX + 1));
 // Boxes this small are still being laid out (or collapsed); fitting them would
 // only throw away the size that was right.
 const FIT_MIN_BOX_PX = 10;
@@ -23,10 +21,11 @@ function paddingOf(style, sideA, sideB) {
 }
 
 // Largest font size, in whole pixels, at which the text inside `boxEl` fits
-// the box: a binary search over the whole pixel sizes between 8 px and the
-// box's cap, so a fit costs at most nine layouts and ends on a size that fits
-// while one pixel more does not (or on the cap itself). The text is never
-// cut; what does not fit at 8 px overflows and the box clips it.
+// the box: a search over the whole pixel sizes between 8 px and the box's
+// cap, at most nine layouts afresh and mostly two from the size the text had
+// before an edit, that ends on a size that fits while one pixel more does
+// not (or on the cap itself). The text is never cut; what does not fit at
+// 8 px overflows and the box clips it.
 export function fitText(boxEl, contentSelector = TEXT_FIT.banner.selector, maxRatio = TEXT_FIT.banner.ratio) {
   fitBoxes([{ box: boxEl, selector: contentSelector, ratio: maxRatio }]);
 }
@@ -34,15 +33,17 @@ export function fitText(boxEl, contentSelector = TEXT_FIT.banner.selector, maxRa
 /**
  * @typedef {{ box: Element | null, selector: string, ratio: number }} FitRequest
  * @typedef {{ textEl: HTMLElement, width: number, height: number, low: number, high: number, mid: number,
- *   identity: string | null, signature: string }} FitSearch
+ *   first: number, stride: number, identity: string | null, boxKey: string, text: string }} FitSearch
  */
 
 // The size each box was last fitted to, by the banner or day it shows, with
-// everything the search depended on. A rebuild of the board makes new
-// elements for the same banners and days; one whose box, text and typeface
-// are what they were gets that size back without searching again, the very
-// size a search would find.
-/** @type {Map<string, { signature: string, size: number }>} */
+// everything the search depended on: the box (its measures, the cap, the
+// typeface) and the text. A rebuild of the board makes new elements for the
+// same banners and days; one whose box and text are what they were gets that
+// size back without searching again, the very size a search would find. One
+// whose text changed in the same box (a keystroke) starts its search at the
+// size it had.
+/** @type {Map<string, { boxKey: string, text: string, size: number }>} */
 const lastFits = new Map();
 // Days of weeks long gone and deleted banners need not be remembered.
 const LAST_FITS_KEPT = 200;
@@ -55,23 +56,24 @@ function identityOf(textEl) {
   return null;
 }
 
-function boxSignature(boxEl, textEl, width, height, cap) {
+function boxKeyOf(boxEl, width, height, cap) {
   // The box's own fraction of a pixel decides where lines wrap too.
   const rect = boxEl.getBoundingClientRect();
   const fonts = document.fonts ? document.fonts.status : '';
-  return [rect.width, rect.height, width, height, cap, fonts, textEl.innerHTML].join('\u0000');
+  return [rect.width, rect.height, width, height, cap, fonts].join('\u0000');
 }
 
 function rememberFit(fit) {
   if (fit.identity === null) return;
   lastFits.delete(fit.identity);
-  lastFits.set(fit.identity, { signature: fit.signature, size: fit.low });
+  lastFits.set(fit.identity, { boxKey: fit.boxKey, text: fit.text, size: fit.low });
   if (lastFits.size > LAST_FITS_KEPT) lastFits.delete(lastFits.keys().next().value);
 }
 
 // The search state of one box, or null when there is nothing to fit: no box,
 // no text, or a box too small to measure (its text keeps its size). A box
-// that was fitted before under the same conditions starts finished.
+// that was fitted before under the same conditions starts finished; one
+// whose text changed since starts at the size it had.
 /** @returns {FitSearch | null} */
 function startFit(boxEl, contentSelector, maxRatio) {
   if (!boxEl) return null;
@@ -85,14 +87,20 @@ function startFit(boxEl, contentSelector, maxRatio) {
   const height = Math.max(FIT_MIN_BOX_PX, boxHeight - paddingOf(style, 'paddingTop', 'paddingBottom'));
   const cap = Math.max(FIT_MIN_PX, Math.floor(Math.min(height * maxRatio, FIT_MAX_PX)));
   const identity = identityOf(textEl);
-  const signature = boxSignature(boxEl, textEl, width, height, cap);
-  const known = identity === null ? undefined : lastFits.get(identity);
-  if (known && known.signature === signature) {
-    return { textEl, width, height, low: known.size, high: known.size, mid: 0, identity, signature };
-  }
+  const boxKey = boxKeyOf(boxEl, width, height, cap);
+  const text = textEl.innerHTML;
   // `low` is the largest size known to fit (8 px fits by decree: it is the
   // floor); every size above `high` is known not to fit or lies above the cap.
-  return { textEl, width, height, low: FIT_MIN_PX, high: cap, mid: 0, identity, signature };
+  /** @type {FitSearch} */
+  const fit = { textEl, width, height, low: FIT_MIN_PX, high: cap, mid: 0, first: 0, stride: 0, identity, boxKey, text };
+  const known = identity === null ? undefined : lastFits.get(identity);
+  if (!known || known.boxKey !== boxKey) return fit;
+  if (known.text === text) return { ...fit, low: known.size, high: known.size };
+  const size = Math.min(cap, known.size);
+  // From the floor, which needs no trial, the search goes straight upwards.
+  if (size <= fit.low) fit.stride = 1;
+  else fit.first = size;
+  return fit;
 }
 
 function fitsAtTrial(fit) {
@@ -100,25 +108,48 @@ function fitsAtTrial(fit) {
   return text.scrollWidth <= fit.width + FIT_SLACK_PX && text.scrollHeight <= fit.height + FIT_SLACK_PX;
 }
 
+// The size to try next. A search that starts from a known size tries that
+// size first and then moves away from it in steps that double (1, 2, 4 …):
+// a keystroke seldom moves the size by more than a pixel, so such a search
+// mostly ends after two trials (one when the text stays at the floor),
+// where halving 8 to 320 px takes nine. Once a step overshoots, and without
+// a known size, the range is halved: at the upper middle, so that every
+// trial moves `low` or `high`.
+/** @param {FitSearch} fit */
+function nextTrial(fit) {
+  if (fit.first) return fit.first;
+  if (fit.stride > 0) return Math.min(fit.high, fit.low + fit.stride);
+  if (fit.stride < 0) return Math.max(fit.low + 1, fit.high + fit.stride + 1);
+  return fit.low + Math.ceil((fit.high - fit.low) / 2);
+}
+
+/** @param {FitSearch} fit @param {boolean} fits  whether the text fitted at `mid` */
+function recordTrial(fit, fits) {
+  const fromKnown = fit.first !== 0;
+  fit.first = 0;
+  if (fits) {
+    fit.low = fit.mid;
+    fit.stride = fromKnown ? 1 : fit.stride > 0 ? fit.stride * 2 : 0;
+  } else {
+    fit.high = fit.mid - 1;
+    fit.stride = fromKnown ? -1 : fit.stride < 0 ? fit.stride * 2 : 0;
+  }
+}
+
 // Runs the searches of boxes whose sizes do not depend on one another in
 // lockstep: each step writes every open search's trial size first and then
 // reads every text, so the browser lays out once per step for all of them
-// instead of once per step and box. A search is done when `low` meets `high`;
-// the widest range, 8 to 320 px, takes all nine steps.
+// instead of once per step and box. A search is done when `low` meets `high`.
 /** @param {FitSearch[]} fits */
 function runFits(fits) {
-  for (let step = 0; step < FIT_STEPS; step += 1) {
+  for (;;) {
     const open = fits.filter((fit) => fit.low < fit.high);
     if (!open.length) break;
     for (const fit of open) {
-      // The upper middle, so that a step always moves `low` or `high`.
-      fit.mid = fit.low + Math.ceil((fit.high - fit.low) / 2);
+      fit.mid = nextTrial(fit);
       fit.textEl.style.fontSize = fit.mid + 'px';
     }
-    for (const fit of open) {
-      if (fitsAtTrial(fit)) fit.low = fit.mid;
-      else fit.high = fit.mid - 1;
-    }
+    for (const fit of open) recordTrial(fit, fitsAtTrial(fit));
   }
   for (const fit of fits) {
     rememberFit(fit);
@@ -130,7 +161,7 @@ function runFits(fits) {
 
 /**
  * Fits the given boxes together: every box is measured in one pass, then all
- * searches run in lockstep (at most nine layouts in all), and boxes whose
+ * searches run in lockstep (one layout a step for all of them), and boxes whose
  * size and text have not changed since their last fit take that result
  * without a search. Banners' and schedule days' boxes never change size with
  * their text, which is what makes the lockstep sound.

@@ -9,6 +9,7 @@ import { DAYS, TEXT_SCALE_STEP, clampTextScale, selectedDate, state } from '../s
 import { editableText, pasteAsPlainText, showPlainText } from '../stored-text.js';
 import { escapeHtml, validColor } from '../values.js';
 import { CARD_ACTION_ICONS, boardCardHtml, cardActionButtonHtml, cardTitleHtml } from './card.js';
+import { limitDayEditor } from './day-text-entry.js';
 import { TEXT_FIT, fitBeforeNextFrame, fitText, fitTextWidgetsIn } from './text-fit.js';
 
 function scheduleToolsHtml(key, color) {
@@ -64,8 +65,19 @@ export function updateScheduleWidgets() {
   fitAllScheduleDetails();
 }
 
-// Runs at every keystroke in the planner; only the day whose text changed
-// is searched again.
+/**
+ * Shows a day's stored text wherever the schedule lists that day, fitted at
+ * the next frame: what the planner calls at each keystroke, instead of
+ * building the card anew and fitting all its days.
+ * @param {string} key
+ */
+export function showScheduleDay(key) {
+  for (const el of elementsOfDay('.sched-text', 'data-sched-key', key)) {
+    if (el.isContentEditable) continue;
+    if (showPlainText(/** @type {HTMLElement} */ (el), eventText(key))) fitBeforeNextFrame(el.closest('.sched-detail'));
+  }
+}
+
 export function fitAllScheduleDetails() {
   fitTextWidgetsIn(scheduleWrappers());
 }
@@ -124,7 +136,15 @@ function onScheduleInput(e) {
     return;
   }
   const text = t.closest('.sched-text');
-  if (text) fitBeforeNextFrame(text.closest('.sched-detail'));
+  if (!text) return;
+  // A letter being composed is not cut: the cut waits for its end.
+  if (!e.isComposing) limitDayEditor(text);
+  fitBeforeNextFrame(text.closest('.sched-detail'));
+}
+
+function onScheduleCompositionEnd(e) {
+  const text = e.target.closest && e.target.closest('.sched-text');
+  if (text && text.isContentEditable && limitDayEditor(text)) fitBeforeNextFrame(text.closest('.sched-detail'));
 }
 
 function onScheduleChange(e) {
@@ -142,6 +162,7 @@ export function bindScheduleEvents(canvas) {
   canvas.addEventListener('input', onScheduleInput);
   canvas.addEventListener('change', onScheduleChange);
   canvas.addEventListener('paste', onSchedulePaste);
+  canvas.addEventListener('compositionend', onScheduleCompositionEnd);
 }
 
 export function nextTextScale(current, delta) {

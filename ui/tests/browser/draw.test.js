@@ -594,3 +594,204 @@ test('a class of thirty: "모두 보기" shows every chip, each one there to see
     assert.equal((await shownChips()).length, 3);
   });
 });
+
+// Where the button spin under way will stop: the name on the slice that its
+// end rotation puts under the pointer.
+const comingWinner = (page) => page.evaluate(async () => {
+  const wheelModule = await import('/js/tools/wheel.js');
+  const wheel = rouletteWheelInstance;
+  return wheel.names[wheelModule.indexAtPointer(wheel.getItemAngles(wheel.programmed.to), 0)];
+});
+
+const wheelNames = (page) => page.evaluate(() => rouletteWheelInstance.names);
+
+test('a name deleted while the wheel spins is gone from the wheel before a throw can draw it', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const pills = await countPills(page);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(1000);
+    const winner = await comingWinner(page);
+    const deleted = EIGHT.find((name) => name !== winner);
+    await page.click(`#draw-chips [data-chip-del="${EIGHT.indexOf(deleted)}"]`);
+    const left = EIGHT.filter((name) => name !== deleted);
+    assert.deepEqual(await chipNames(page), left);
+    await page.clock.runFor(8300);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner], 'the spin goes on to its winner, still on the list');
+
+    // The hand takes the wheel: from then on it holds the list's names.
+    await dragArc(page, { from: 10, to: 90, steps: 8 });
+    assert.deepEqual(await wheelNames(page), left, 'the thrown wheel shows the list');
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.items.length), 7);
+    await page.clock.runFor(11_000);
+    const second = await nameUnderPointer(page);
+    assert.ok(left.includes(second), `${second} drawn`);
+    assert.deepEqual(await pills(), ['🎉 당첨 ' + winner, '🎉 당첨 ' + second]);
+
+    // The same for the spin button: a spin starts on the list as it is.
+    await page.click('#roulette-spin');
+    await page.clock.runFor(1000);
+    const third = await comingWinner(page);
+    await page.click(`#draw-chips [data-chip-del="${left.indexOf(left.find((name) => name !== third))}"]`);
+    await page.clock.runFor(8300);
+    const now = await chipNames(page);
+    await page.click('#roulette-spin');
+    assert.deepEqual(await wheelNames(page), now);
+  });
+});
+
+// The page's own record of what the wheel's sounds and confetti did.
+async function countCelebrations(page) {
+  await page.evaluate(() => {
+    window.__fanfares = 0;
+    const fanfare = playWinFanfare;
+    window.playWinFanfare = (...args) => {
+      window.__fanfares += 1;
+      return fanfare(...args);
+    };
+  });
+  return () => page.evaluate(() => ({
+    fanfares: window.__fanfares,
+    confetti: document.querySelectorAll('#draw-view-roulette .celebrate-canvas').length,
+  }));
+}
+
+test('emptied, or the coming winner deleted, during a spin: the wheel stops where it is, with no winner and no fanfare', async () => {
+  const CASES = [
+    // how the spin starts, what the teacher does meanwhile, the toast, the list after
+    { spin: 'button', change: 'bin', toast: '이름을 모두 지웠습니다. 돌던 룰렛은 당첨 없이 멈췄습니다되돌리기', left: [] },
+    { spin: 'button', change: 'winner', toast: '명단이 바뀌어 룰렛이 당첨 없이 멈췄습니다', left: null },
+    { spin: 'throw', change: 'bin', toast: '이름을 모두 지웠습니다. 돌던 룰렛은 당첨 없이 멈췄습니다되돌리기', left: [] },
+    { spin: 'button', change: 'bin on the ladder', toast: '이름을 모두 지웠습니다. 돌던 룰렛은 당첨 없이 멈췄습니다되돌리기', left: [] },
+  ];
+  for (const { spin, change, toast, left } of CASES) {
+    const what = `${spin}, then ${change}`;
+    await useBoard(await openDrawBoard(EIGHT), async ({ page, host }) => {
+      await showWheel(page);
+      const pills = await countPills(page);
+      const celebrations = await countCelebrations(page);
+      if (spin === 'button') await page.click('#roulette-spin');
+      else await dragArc(page, { from: 10, to: 90, steps: 8 });
+      await page.clock.runFor(1500);
+      let expected = left;
+      if (change === 'winner') {
+        const winner = await comingWinner(page);
+        expected = EIGHT.filter((name) => name !== winner);
+        await page.click(`#draw-chips [data-chip-del="${EIGHT.indexOf(winner)}"]`);
+      } else {
+        if (change === 'bin on the ladder') await page.click('[data-draw-tab="ladder"]');
+        await page.click('#draw-name-clear');
+      }
+      assert.equal(await page.textContent('#app-toast'), toast, what);
+      const stopped = await page.evaluate(() => ({ rotation: rouletteWheelInstance.rotation, spinning: rouletteWheelInstance.isSpinning, busy: drawBusy }));
+      assert.deepEqual([stopped.spinning, stopped.busy], [false, false], `${what}: the wheel stopped at once`);
+      // Where it stopped; the one grey slice of an empty list stands as at the start.
+      if (expected.length > 0) assert.ok(stopped.rotation > 10, `${what}: stopped where it was, at ${stopped.rotation}°`);
+      else assert.equal(stopped.rotation, 0, `${what}: the empty wheel`);
+      assert.deepEqual(await wheelNames(page), expected, `${what}: the wheel shows the list`);
+      await page.clock.runFor(12_000);
+      assert.deepEqual(await pills(), [], `${what}: no winner`);
+      assert.deepEqual(await celebrations(), { fanfares: 0, confetti: 0 }, `${what}: no fanfare`);
+      assert.equal(await page.evaluate(() => rouletteWheelInstance.rotation), stopped.rotation, `${what}: it stays still`);
+      await waitFor(() => JSON.stringify(storedNames(host)) === JSON.stringify(expected), 'the list to be saved');
+    });
+  }
+});
+
+test('a throw whose name is deleted before the wheel stops announces nothing; one still on the list is announced', async () => {
+  await useBoard(await openDrawBoard(EIGHT), async ({ page }) => {
+    await showWheel(page);
+    const pills = await countPills(page);
+    await dragArc(page, { from: 10, to: 90, steps: 8 });
+    await page.clock.runFor(500);
+    // Every name but two leaves while the wheel turns: where it stops is
+    // not known before it stops.
+    for (let i = 0; i < 6; i += 1) await page.click('#draw-chips [data-chip-del="1"]');
+    const kept = [EIGHT[0], EIGHT[7]];
+    assert.deepEqual(await chipNames(page), kept);
+    await page.clock.runFor(11_000);
+    assert.equal(await page.evaluate(() => rouletteWheelInstance.isSpinning), false);
+    const shown = await pills();
+    if (shown.length === 1) {
+      assert.ok(kept.includes(shown[0].replace('🎉 당첨 ', '')), `announced ${shown[0]}`);
+    } else {
+      assert.deepEqual(shown, []);
+      assert.equal(await page.textContent('#app-toast'), '명단이 바뀌어 룰렛이 당첨 없이 멈췄습니다');
+      assert.deepEqual(await wheelNames(page), kept, 'the wheel takes the list where it stopped');
+    }
+  });
+});
+
+test('names of invisible characters are not added, and typed or pasted names lose them: no blank chip, no blank winner', async () => {
+  await useBoard(await openDrawBoard([]), async ({ page, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await showWheel(page);
+    const input = page.locator('#draw-name-input');
+    const cases = [
+      // typed, then Enter; or pasted             chips after
+      ['type', '\u200b', []],
+      ['type', '\u3164', []],
+      ['type', '김\u200b민수\u200d', ['김민수']],
+      ['type', '\u202e\u0007', ['김민수']],
+      ['paste', '\u200b, 이\u200c서연\n\u3164\t\u2060', ['김민수', '이서연']],
+      ['paste', '1. \ufeff박지호 / \u00ad', ['김민수', '이서연', '박지호']],
+    ];
+    for (const [how, text, chips] of cases) {
+      if (how === 'type') {
+        await input.fill(text);
+        await input.press('Enter');
+      } else {
+        await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+        await input.focus();
+        await page.keyboard.press('Control+V');
+        await page.clock.runFor(20);
+      }
+      assert.deepEqual(await chipNames(page), chips, `${how} ${JSON.stringify(text)}`);
+      assert.equal(await page.textContent('#draw-chips-count'), chips.length + '명');
+    }
+    const pills = await countPills(page);
+    await page.click('#roulette-spin');
+    await page.clock.runFor(9300);
+    const [pill] = await pills();
+    assert.ok(['김민수', '이서연', '박지호'].some((name) => pill === '🎉 당첨 ' + name), `announced “${pill}”`);
+  });
+});
+
+// The list of a board that stores (or a backup file that holds) names that
+// typing would never make.
+const UNRULY = ['김민수,이서연', '가'.repeat(10_000), '\u200b', '박\u0000지호\u200b', '\u3164', '최수아', '1모둠', '  '];
+const RULED = ['김민수', '이서연', '가'.repeat(15), '박지호', '최수아', '1모둠'];
+
+test('names loaded from the stores or imported from a file follow the typing rules: every view shows them whole', async () => {
+  for (const how of ['load', 'import']) {
+    const names = how === 'load' ? UNRULY : ['김민수'];
+    await useBoard(await openDrawBoard(names, { clock: false }), async ({ page, host }) => {
+      if (how === 'import') {
+        const file = JSON.stringify({ theme: 'cork', widgets: [], draw: { names: UNRULY } });
+        await page.setInputFiles('#import-file', { name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(file) });
+        await waitFor(() => page.evaluate(() => document.getElementById('app-toast').textContent === '설정을 성공적으로 불러왔습니다'), 'the import');
+        await waitFor(() => host.file && storedNames(host).length === RULED.length, 'the imported list saved');
+        assert.deepEqual(storedNames(host), RULED, 'the stored list');
+      }
+      assert.deepEqual(await page.evaluate(() => drawNames()), RULED, how);
+      await page.evaluate(() => openDrawTool('roulette'));
+      assert.deepEqual(await chipNames(page), RULED);
+      assert.equal(await page.textContent('#draw-chips-count'), RULED.length + '명');
+      // The race gets one marble a name, and the wheel one slice.
+      assert.equal(await page.evaluate(() => marbleHandOffText()), RULED.join(','));
+      await page.waitForSelector('#roulette-wheel-box canvas');
+      assert.deepEqual(await wheelNames(page), RULED);
+      // Loading the document on screen again changes nothing.
+      assert.deepEqual(await page.evaluate(() => normalizeState(JSON.parse(JSON.stringify(state))).draw.names), RULED);
+      // The ladder's name buttons stay within the ladder.
+      await page.click('[data-draw-tab="ladder"]');
+      await page.waitForSelector('#ladder-container .ladder-node-name');
+      const overflow = await page.evaluate(() => {
+        const box = document.getElementById('draw-view-ladder').getBoundingClientRect();
+        return [...document.querySelectorAll('#ladder-container .ladder-node-name')]
+          .filter((el) => { const r = el.getBoundingClientRect(); return r.right > box.right + 1 || r.left < box.left - 1; }).length;
+      });
+      assert.equal(overflow, 0, 'no name reaches out of the ladder');
+    });
+  }
+});

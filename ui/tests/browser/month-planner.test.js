@@ -142,3 +142,28 @@ test('a document whose day stores are lists still keeps what the planner writes'
     assert.deepEqual(styled.eventStyles, { [key]: { color: '#f08c00' } });
   });
 });
+
+test('a planner day takes at most 10,000 characters, cut between letters with a toast, and a restart keeps it so', async () => {
+  const key = '20260819';
+  // The emoji stands across the limit: kept, the day is its first 9,999 letters.
+  const head = '가'.repeat(9999);
+  await withDayBoard({}, async (board) => {
+    const { page, host } = board;
+    await openPlanner(page);
+    await page.fill(field(key), head + '😀끝');
+    assert.equal(await page.$eval(field(key), (el) => el.value), head, 'the field is cut as the day is kept');
+    assert.equal(await page.$eval('#app-toast', (el) => el.textContent), '일정은 10,000자까지만 넣을 수 있어 넘친 뒷부분을 잘랐습니다');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('xy');
+    assert.equal(await page.$eval(field(key), (el) => el.value), head + 'x');
+    const kept = head + 'x';
+    assert.equal((await scheduleRows(page)).find((r) => r.key === key).text, kept, 'the schedule shows the day as kept');
+    await bothStores(board, (d) => d.events[key] === kept, 'the cut text in both stores');
+    await board.reload();
+    const saves = host.saves.length;
+    await page.evaluate(() => saveState());
+    await waitFor(() => host.saves.length > saves, 'a save after the restart');
+    const doc = await bothStores(board, () => true, 'both stores alike');
+    assert.equal(doc.events[key], kept, 'the restart changed the stored day');
+  });
+});

@@ -326,4 +326,286 @@ async function runRandomDriver(board, { seed, count, checkEvery }) {
   return all.concat(log);
 }
 
-module.exports = { runRandomDriver, seededRandom };
+// ---------------------------------------------------------------------------
+// The draw dialog's tools: a run of what a teacher does there (opening the
+// draw tile, typing and pasting names, switching views, spinning and
+// throwing the wheel, the exclusion switch, the bin and its undo, the
+// ladder, the marble race, closing the dialog while something moves) on the
+// page's clock, which only the run moves on. Checked after every action:
+// the stored list is the list of chips, every announced winner was on the
+// list when its draw began (and still is), no winner is announced after the
+// list was emptied, and the page threw nothing.
+
+const TOOL_NAMES = ['김민수', '이서연', '박지호', '최수아, 정우진', '1) 강하은\n2) 조예준', '윤지우/장서준', '\u200b', '김\u200b민수',
+  '\u3164', '가나다라마바사아자차카타파하거너', '<b>한도윤</b>', '오지안*2', ' ', '서시우 신유나'];
+const TOOL_PASTES = ['임하린\n한도윤\n오지안', '1. 권주원\n2. 황채원', '안건우, \u200b, 송다은', '류현우\t전소율', '홍예린'];
+// The action kinds and how often each is played, out of the sum. With the
+// dialog closed, any of them but waiting opens it from the draw tile.
+const TOOL_KINDS = [
+  ['close', 4], ['type', 12], ['paste', 5], ['backspace', 3], ['chip', 6], ['tab', 8], ['spin', 10],
+  ['throw', 8], ['exclusion', 3], ['bin', 3], ['undo', 3], ['ladder', 5], ['race', 2], ['wait', 16],
+];
+
+function pickToolKind(random) {
+  const total = TOOL_KINDS.reduce((sum, [, weight]) => sum + weight, 0);
+  let at = random.next() * total;
+  for (const [kind, weight] of TOOL_KINDS) {
+    at -= weight;
+    if (at < 0) return kind;
+  }
+  return 'wait';
+}
+
+// Written into the page after every load: a record, in the order things
+// happened, of every draw the wheel began (with the list at that moment),
+// every emptying of the list and every announcement (with whether the
+// winner was on the list).
+function recordDraws(page) {
+  return page.evaluate(() => {
+    window.__draws = [];
+    const record = (entry) => window.__draws.push(entry);
+    const proto = Wheel.prototype;
+    const spinToItem = proto.spinToItem;
+    proto.spinToItem = function recordSpin(...args) {
+      record({ kind: 'start', by: 'button', names: drawNames().slice() });
+      return spinToItem.apply(this, args);
+    };
+    const beginSpin = proto.beginSpin;
+    proto.beginSpin = function recordThrow(speed, method) {
+      if (method === 'interact') record({ kind: 'start', by: 'throw', names: drawNames().slice() });
+      return beginSpin.call(this, speed, method);
+    };
+    const result = document.getElementById('roulette-result');
+    const count = document.getElementById('draw-chips-count');
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (!(node instanceof Element) || !node.classList.contains('draw-pill')) continue;
+          const name = node.querySelector('b') ? node.querySelector('b').textContent : '';
+          record({ kind: 'pill', name, onList: drawNames().includes(name) });
+        }
+      }
+    }).observe(result, { childList: true, subtree: true });
+    new MutationObserver(() => {
+      if (count.textContent === '0명') record({ kind: 'emptied' });
+    }).observe(count, { childList: true, characterData: true, subtree: true });
+  });
+}
+
+// After every action: the chips are the stored list, and every announcement
+// since the last look was the end of a draw that began on a list holding
+// the winner, with the list not emptied since and the winner still on it.
+async function checkToolState(page, draws) {
+  const { stored, chips, count, entries, confetti } = await page.evaluate(() => ({
+    stored: JSON.parse(localStorage.getItem('varnelo')).draw.names,
+    chips: [...document.querySelectorAll('#draw-chips .draw-chip')].map((chip) => chip.querySelector('.draw-chip-name').textContent),
+    count: document.getElementById('draw-chips-count').textContent,
+    entries: window.__draws.splice(0),
+    confetti: window.__confetti,
+  }));
+  assert.deepEqual(chips, stored, 'the chips are not the stored list');
+  assert.equal(count, stored.length + '명');
+  for (const name of stored) assert.ok(name.trim() !== '' && name.length <= 15, `a stored name ${JSON.stringify(name)}`);
+  for (const entry of entries) {
+    if (entry.kind === 'start') {
+      draws.current = { names: entry.names, by: entry.by, emptied: false };
+    } else if (entry.kind === 'emptied') {
+      if (draws.current) draws.current.emptied = true;
+    } else {
+      const draw = draws.current;
+      assert.ok(draw, `“${entry.name}” announced without a draw`);
+      assert.ok(!draw.emptied, `“${entry.name}” announced after the list was emptied`);
+      assert.ok(entry.name !== '' && draw.names.includes(entry.name),
+        `“${entry.name}” announced, not on the list when the ${draw.by} began: ${draw.names.join(', ')}`);
+      assert.ok(entry.onList, `“${entry.name}” announced, no longer on the list`);
+      draws.current = null;
+      draws.announced += 1;
+    }
+  }
+  assert.equal(confetti, draws.announced, 'confetti thrown without a winner');
+}
+
+// What the next action may reach, in one look at the page: whether the
+// dialog is open and which view it shows, and the boxes of the controls
+// that show (a chip's ✕ only where the strip shows it).
+function toolScene(page) {
+  return page.evaluate(() => {
+    const box = (el) => {
+      if (!el) return null;
+      const r = el.getBoundingClientRect();
+      return r.width > 4 && r.height > 4 ? { x: r.left, y: r.top, width: r.width, height: r.height } : null;
+    };
+    const modal = document.getElementById('draw-modal');
+    const view = document.querySelector('#draw-modal .draw-view.is-on');
+    const strip = document.getElementById('draw-chips').getBoundingClientRect();
+    const chips = [...document.querySelectorAll('#draw-chips [data-chip-del]')].map((el) => ({ at: el.dataset.chipDel, box: box(el) }))
+      .filter(({ box: b }) => b && b.x >= strip.left && b.x + b.width <= strip.right && b.y >= strip.top && b.y + b.height <= strip.bottom);
+    const byId = (id) => box(document.getElementById(id));
+    return {
+      open: modal.classList.contains('is-open'),
+      view: view ? view.id.replace('draw-view-', '') : '',
+      tile: box(document.querySelector('#grid-canvas [data-icon-open="draw"]')),
+      close: box(document.querySelector('[data-close-modal="draw-modal"]')),
+      input: byId('draw-name-input'),
+      bin: byId('draw-name-clear'),
+      spin: byId('roulette-spin'),
+      exclusion: byId('roulette-opt-remove'),
+      wheel: box(document.querySelector('#roulette-wheel-box canvas')),
+      undo: box(document.querySelector('#app-toast.is-visible .app-toast-action')),
+      tabs: Object.fromEntries([...document.querySelectorAll('[data-draw-tab]')].map((el) => [el.dataset.drawTab, box(el)])),
+      ladder: ['ladder-start-all-btn', 'ladder-shuffle-btn', 'ladder-reveal-btn'].map(byId)
+        .concat([...document.querySelectorAll('#ladder-top-row button')].map(box)).filter(Boolean),
+      chips,
+    };
+  });
+}
+
+const middle = (b) => [b.x + b.width / 2, b.y + b.height / 2];
+
+// Half the spins and throws are left to come to rest: a run whose draws were
+// all cut short would check no announcement.
+async function maybeLetItTurn(page, random, log) {
+  if (random.int(2) !== 0) return;
+  log.push('wait 10000 ms');
+  await page.clock.runFor(10_000);
+}
+
+async function playToolAction(page, random, log) {
+  const kind = pickToolKind(random);
+  const scene = await toolScene(page);
+  const click = async (b, what) => {
+    log.push(what);
+    await page.mouse.click(...middle(b));
+  };
+  // Everything but waiting happens in the dialog: with it closed, the draw
+  // tile opens it.
+  if (!scene.open && kind !== 'wait') return click(scene.tile, 'click the draw tile');
+  const onView = (view) => scene.view === view;
+  switch (kind) {
+    case 'close':
+      return click(scene.close, 'close the dialog');
+    case 'type': {
+      const text = random.pick(TOOL_NAMES);
+      await click(scene.input, `type ${JSON.stringify(text)} and Enter`);
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Delete');
+      await page.keyboard.insertText(text);
+      await page.keyboard.press('Enter');
+      return;
+    }
+    case 'paste': {
+      const text = random.pick(TOOL_PASTES);
+      await page.evaluate((value) => navigator.clipboard.writeText(value), text);
+      await click(scene.input, `paste ${JSON.stringify(text)}`);
+      await page.keyboard.press('Control+V');
+      await page.clock.runFor(20);
+      return;
+    }
+    case 'backspace':
+      await click(scene.input, 'Backspace in the empty field');
+      await page.keyboard.press('Control+A');
+      await page.keyboard.press('Delete');
+      await page.keyboard.press('Backspace');
+      return;
+    case 'chip': {
+      if (!scene.chips.length) break;
+      const chip = random.pick(scene.chips);
+      return click(chip.box, `delete chip ${chip.at}`);
+    }
+    case 'tab': {
+      const tab = random.pick(['marble', 'roulette', 'ladder']);
+      return click(scene.tabs[tab], `tab ${tab}`);
+    }
+    case 'spin':
+      if (!onView('roulette') || !scene.spin) break;
+      await click(scene.spin, 'spin button');
+      return maybeLetItTurn(page, random, log);
+    case 'throw': {
+      const b = onView('roulette') && scene.wheel;
+      if (!b) break;
+      const [cx, cy] = middle(b);
+      const r = b.width * 0.3;
+      const from = random.int(360);
+      const turn = (random.next() * 2 - 1) * 120;
+      const at = (deg) => [cx + Math.sin((deg * Math.PI) / 180) * r, cy - Math.cos((deg * Math.PI) / 180) * r];
+      log.push(`throw from ${from}° by ${Math.round(turn)}°`);
+      await page.mouse.move(...at(from));
+      await page.mouse.down();
+      for (let i = 1; i <= 6; i += 1) await page.mouse.move(...at(from + (turn * i) / 6));
+      await page.mouse.up();
+      return maybeLetItTurn(page, random, log);
+    }
+    case 'exclusion':
+      if (!onView('roulette') || !scene.exclusion) break;
+      return click(scene.exclusion, 'toggle the exclusion');
+    case 'bin':
+      return click(scene.bin, 'the bin');
+    case 'undo':
+      if (!scene.undo) break;
+      return click(scene.undo, 'undo in the toast');
+    case 'ladder':
+      if (!onView('ladder') || !scene.ladder.length) break;
+      return click(random.pick(scene.ladder), 'a ladder button');
+    case 'race': {
+      const frame = page.frame({ url: /\/tools\/marble-race\/index\.html/ });
+      if (!frame || !onView('marble')) break;
+      log.push('start the marble race');
+      // Pressed as the game's own button is pressed, when it shows.
+      await frame.evaluate(() => {
+        const start = document.getElementById('btnStart');
+        if (start && start.offsetParent !== null) start.click();
+      }).catch(() => {});
+      return;
+    }
+    default:
+      break;
+  }
+  // Waiting, and what could not be done where the run stands: time passes,
+  // mostly as long as a spin takes or longer, so that draws come to an end.
+  const ms = random.pick([16, 400, 1500, 4000, 10_000, 10_000]);
+  log.push(`wait ${ms} ms`);
+  await page.clock.runFor(ms);
+}
+
+// Plays `count` actions from `seed` on a board holding a draw tile, whose
+// page clock the caller has installed and paused. Answers how many winners
+// were announced and how often each kind of action was played.
+async function runToolsDriver(board, { seed, count }) {
+  const random = seededRandom(seed);
+  const { page } = board;
+  await board.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: board.origin });
+  await recordDraws(page);
+  // Silent and without confetti (each is tested on its own in the draw's
+  // tests): headless, a suspended audio context makes every tick of a spin
+  // cost more than its frame, and the confetti, drawn on a canvas without a
+  // graphics processor, took most of the run's time. What the confetti is
+  // thrown for is still counted, once for each winner.
+  await page.evaluate(() => {
+    document.getElementById('roulette-opt-sound').checked = false;
+    window.__confetti = 0;
+    window.celebrate = () => { window.__confetti += 1; };
+  });
+  const draws = { current: null, announced: 0 };
+  const log = [];
+  for (let i = 1; i <= count; i += 1) {
+    try {
+      await playToolAction(page, random, log);
+      // A frame, so that what the action started has begun.
+      await page.clock.runFor(16);
+      assert.deepEqual(board.pageErrors, [], 'the page threw');
+      await checkToolState(page, draws);
+    } catch (error) {
+      const where = `seed ${seed}, action ${i}; the last actions:\n  ${log.slice(-40).join('\n  ')}`;
+      if (error instanceof Error) error.message += '\n' + where;
+      throw error;
+    }
+  }
+  const actions = {};
+  for (const entry of log) {
+    const kind = entry.split(' ').slice(0, 2).join(' ');
+    actions[kind] = (actions[kind] || 0) + 1;
+  }
+  return { announced: draws.announced, actions };
+}
+
+module.exports = { runRandomDriver, runToolsDriver, seededRandom };

@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { withDayBoard, bothStores, scheduleRows, storedDocument } = require('./day-board');
+const { withDayBoard, bothStores, scheduleRows, storedDocument, waitFor } = require('./day-board');
 
 const KEYS_OF_WEEK = (dates) => dates.map(([m, d]) => `2026${String(m).padStart(2, '0')}${String(d).padStart(2, '0')}`);
 const WEEKDAY_NAMES = ['월', '화', '수', '목', '금'];
@@ -196,5 +196,54 @@ test('pasting into a day takes only the text', async () => {
     assert.deepEqual(inside, { html: '준비물', text: '준비물' });
     await page.keyboard.press('Enter');
     await bothStores(board, (d) => d.events[key] === '준비물', 'the pasted text stored');
+  });
+});
+
+// A day of 10,002 characters whose emoji stands across the limit: kept, it
+// is its first 9,999 letters (the emoji would be cut in half).
+const HEAD = '가'.repeat(9999);
+const OVER = HEAD + '😀끝';
+const CUT_TOAST = '일정은 10,000자까지만 넣을 수 있어 넘친 뒷부분을 잘랐습니다';
+const toastText = (page) => page.$eval('#app-toast', (el) => (el.hidden ? '' : el.textContent));
+
+// Restarts the board on its stores: the day must come back as it was kept,
+// and be kept so by the next save.
+async function assertKeptAcrossRestart(board, key, kept) {
+  await bothStores(board, (d) => d.events[key] === kept, 'the day kept in both stores');
+  await board.reload();
+  assert.equal(await board.page.$eval(dayText(key), (el) => el.textContent), kept, 'shown after the restart');
+  const saves = board.host.saves.length;
+  await board.page.evaluate(() => saveState());
+  await waitFor(() => board.host.saves.length > saves, 'a save after the restart');
+  const doc = await bothStores(board, () => true, 'both stores alike');
+  assert.equal(doc.events[key], kept, 'the restart changed the stored day');
+}
+
+test('a day takes at most 10,000 characters, cut between letters as it is pasted or typed, and a restart keeps it so', async () => {
+  const key = '20260819';
+  await withDayBoard({}, async (board) => {
+    const { page } = board;
+    await page.click(dayBox(key));
+    await page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, OVER);
+    assert.equal(await page.$eval(dayText(key), (el) => el.textContent), HEAD, 'cut as it was pasted');
+    assert.equal(await toastText(page), CUT_TOAST);
+    // One more letter fits; the next one is cut again.
+    await page.keyboard.type('xy');
+    assert.equal(await page.$eval(dayText(key), (el) => el.textContent), HEAD + 'x');
+    await page.keyboard.press('Enter');
+    await assertKeptAcrossRestart(board, key, HEAD + 'x');
+  });
+});
+
+test('a stored day longer than 10,000 characters is cut between letters at loading, and stays so', async () => {
+  const key = '20260820';
+  await withDayBoard({ doc: { events: { [key]: OVER } } }, async (board) => {
+    assert.equal(await board.page.$eval(dayText(key), (el) => el.textContent), HEAD);
+    await board.page.evaluate(() => saveState());
+    await assertKeptAcrossRestart(board, key, HEAD);
   });
 });

@@ -291,6 +291,80 @@ test('fitText lands on the largest whole pixel size that fits, in boxes of every
   });
 });
 
+// A banner or day being typed into is fitted at every keystroke: its search
+// starts at the size the text had. It must land where a fresh search lands
+// (the largest size that fits), and in far fewer trials: a trial is one
+// layout of the whole text.
+test('a text typed into is fitted from the size it had: the largest size that fits, in a few trials a keystroke', async () => {
+  await withBoard(CLOCKS, async ({ page }) => {
+    const steps = await page.evaluate(() => {
+      const stage = document.createElement('div');
+      stage.style.cssText = 'position: fixed; left: 0; top: 0; z-index: 99999;';
+      document.body.appendChild(stage);
+      // Two banners alike, one the board knows by its id (and so remembers
+      // its size) and one it does not; each counts its trials.
+      const banner = (id) => {
+        const box = document.createElement('div');
+        box.className = 'w-textbox';
+        box.style.cssText = 'width: 430px; height: 150px; padding: 6px; border: 0;';
+        const content = document.createElement('div');
+        content.className = 'w-text-content';
+        if (id) content.dataset.textId = id;
+        const counted = { box, content, trials: 0 };
+        const width = Object.getOwnPropertyDescriptor(Element.prototype, 'scrollWidth');
+        Object.defineProperty(content, 'scrollWidth', { get() { counted.trials += 1; return width.get.call(this); } });
+        box.appendChild(content);
+        stage.appendChild(box);
+        return counted;
+      };
+      const known = banner('typed-into');
+      const fresh = banner(null);
+      const sentence = '오늘도 서로 돕고 배려하는 즐거운 우리 반이 됩시다. ';
+      // Typed letter by letter, pasted on until the text overflows at the
+      // smallest size and typed on there; then a line feed, and deleted back
+      // in large bites.
+      const texts = [];
+      let text = '';
+      for (const letter of sentence.repeat(7)) texts.push((text += letter));
+      for (let i = 0; i < 40; i += 1) texts.push((text += sentence));
+      for (const letter of sentence) texts.push((text += letter));
+      texts.push(text + '\n끝', '가', sentence.repeat(3), '', sentence);
+      const steps = texts.map((t) => {
+        const fits = (content, size) => {
+          content.style.fontSize = size + 'px';
+          return content.scrollWidth <= 420 && content.scrollHeight <= 140;
+        };
+        const step = {};
+        for (const [name, b] of [['known', known], ['fresh', fresh]]) {
+          b.content.textContent = t;
+          b.trials = 0;
+          fitText(b.box);
+          const size = parseFloat(b.content.style.fontSize);
+          const trials = b.trials;
+          // The cap: 95 % of the inner height, 138 px.
+          step[name] = { size, trials, fits: size === 8 || fits(b.content, size), fitsOneMore: size < 131 && fits(b.content, size + 1) };
+          b.content.style.fontSize = size + 'px';
+        }
+        step.length = t.length;
+        return step;
+      });
+      stage.remove();
+      return steps;
+    });
+    const failures = [];
+    for (const { known, fresh, length } of steps) {
+      if (known.size !== fresh.size) failures.push(`${length} letters: ${known.size} px from the size before, ${fresh.size} px afresh`);
+      if (!known.fits || known.fitsOneMore) failures.push(`${length} letters: ${known.size} px is not the largest that fits`);
+    }
+    assert.deepEqual(failures, []);
+    assert.ok(steps.some((step) => step.known.size === 8) && steps.some((step) => step.known.size > 40), 'the sizes run from the floor up');
+    const trials = (name) => steps.reduce((sum, step) => sum + step[name].trials, 0) / steps.length;
+    // Afresh, halving the 124 sizes from 8 to the cap takes 7 trials.
+    const counts = `${trials('known').toFixed(2)} trials a keystroke from the size before, ${trials('fresh').toFixed(2)} afresh`;
+    assert.ok(trials('known') < 2.5 && trials('fresh') > 6.5, counts);
+  });
+});
+
 test('fitText scales the fitted size by the text\'s own data-scale', async () => {
   await withBoard(CLOCKS, async ({ page }) => {
     const text = '교실 청소';
