@@ -1,21 +1,13 @@
 // The marble race's outcomes under Node, with the same physics engine file
 // the game loads and the same seeds: every course ends at its goal in time,
-// and no place in the list of names wins more often than another. Only
-// arithmetic, so it runs where it is cheapest; the game's page is tested in
-// the browser.
+// no place in the list of names wins more often than another, and the start
+// wheel leaves no trace of where a marble stood. Whether a start slot wins
+// more often is tested per course (marble-race-slots-*). The game's page is
+// tested in the browser.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire, register } from 'node:module';
-
-// The game's modules are ES modules in .js files of a package that does not
-// say so; the board's module hooks tell Node.
-register('../../test-support/module-hooks.mjs', import.meta.url);
-// The game's page loads this very file as a script, which puts the engine on
-// the global object, where the race looks for it.
-globalThis.planck = createRequire(import.meta.url)('../../node_modules/planck/dist/planck.min.js');
-const { createRace } = await import('../tools/marble-race/simulation.js');
-const { COURSES } = await import('../tools/marble-race/courses.js');
+import { COURSES, createRace, drawnSlots, marbleNames } from './helpers/marble-race.mjs';
 
 test('every course ends each of 50 seeded races at its goal within its time limit', () => {
   const names = ['가', '나', '다', '라', '마', '바', '사', '아'];
@@ -30,6 +22,17 @@ test('every course ends each of 50 seeded races at its goal within its time limi
   }
 });
 
+test('one marble, a class of 45 on one ring and the most marbles on rings inside one another finish on every course', () => {
+  for (const count of [1, 45, 200]) {
+    const names = Array.from({ length: count }, (_, i) => `학생${i + 1}`);
+    for (const course of COURSES) {
+      const race = createRace({ course, names, seed: 7919 * count });
+      assert.equal(race.wheel.rings.reduce((sum, ring) => sum + ring.count, 0), count);
+      assert.equal(race.run().decidedBy, 'goal', `${course.title}, ${count} marbles`);
+    }
+  }
+});
+
 test('over 400 races of four names each name wins about a quarter, whatever its place in the list', () => {
   const wins = [0, 0, 0, 0];
   for (let seed = 1; seed <= 400; seed += 1) {
@@ -39,4 +42,53 @@ test('over 400 races of four names each name wins about a quarter, whatever its 
     assert.ok(count >= 0.17 * 400 && count <= 0.33 * 400, `wins by entry place: ${wins}`);
   }
   assert.ok(Math.abs(wins[0] - wins[3]) <= 0.1 * 400, `first entered ${wins[0]}, last entered ${wins[3]}`);
+});
+
+test('who stands in which slot is the first draw from the race\'s seed; the picture before a race stands in list order', () => {
+  const names = ['가', '나', '다', '라', '마', '바', '사'];
+  const seen = new Set();
+  for (const seed of [1, 2, 3, 0xffffffff]) {
+    const slots = createRace({ course: COURSES[1], names, seed }).marbles.map((m) => m.slot);
+    assert.deepEqual(slots, drawnSlots(seed, names.length), `seed ${seed}`);
+    assert.deepEqual(slots.slice().sort(), [0, 1, 2, 3, 4, 5, 6], 'one marble a slot');
+    seen.add(slots.join());
+    const listed = createRace({ course: COURSES[1], names, seed, listOrder: true }).marbles.map((m) => m.slot);
+    assert.deepEqual(listed, [0, 1, 2, 3, 4, 5, 6]);
+  }
+  assert.equal(seen.size, 4, 'each seed its own order');
+});
+
+// The reason a slot cannot matter: the wheel stops at an angle spread evenly
+// over a whole turn, so each slot is as likely as any to be the lowest, the
+// first to drop, when it lets go. 1200 wheels of 6: each slot lowest 200
+// times on average, s.d. 12.9; chi-square (5 d.f.) below 37.9 fails an even
+// wheel with a chance of 4e-7.
+test('when the start wheel lets go, each of 6 slots is the lowest equally often, each one carried on the rim until then', () => {
+  const names = ['가', '나', '다', '라', '마', '바'];
+  const lowest = new Array(names.length).fill(0);
+  for (let k = 1; k <= 1200; k += 1) {
+    const race = createRace({ course: COURSES[k % COURSES.length], names, seed: (k * 2246822519) >>> 0 });
+    const start = race.marbles.map((m) => ({ ...m.body.getPosition() }));
+    while (race.onWheel()) race.step();
+    const radius = race.wheel.rings[0].radius;
+    for (const [i, marble] of race.marbles.entries()) {
+      const at = marble.body.getPosition();
+      assert.ok(Math.abs(Math.hypot(at.x - race.wheel.x, at.y - race.wheel.y) - radius) < 1e-6, 'carried on the rim');
+      assert.ok(Math.abs(Math.hypot(start[i].x - race.wheel.x, start[i].y - race.wheel.y) - radius) < 1e-6);
+    }
+    const bottom = race.marbles.reduce((a, b) => (b.body.getPosition().y > a.body.getPosition().y ? b : a));
+    lowest[bottom.slot] += 1;
+  }
+  const chiSquare = lowest.reduce((sum, n) => sum + (n - 200) ** 2 / 200, 0);
+  assert.ok(chiSquare < 37.9, `lowest slot counts ${lowest}, chi-square ${chiSquare.toFixed(1)}`);
+});
+
+test('an entry of several marbles gives each of them the entry\'s place in the list, which gives their colour', () => {
+  assert.deepEqual(marbleNames(['민수', '서준*3', '*2', '지영/4']), [
+    { name: '민수', entry: 0 },
+    { name: '서준', entry: 1 },
+    { name: '서준', entry: 1 },
+    { name: '서준', entry: 1 },
+    { name: '지영', entry: 3 },
+  ]);
 });

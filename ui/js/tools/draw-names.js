@@ -6,18 +6,7 @@ import { participantNames } from '../participant-names.js';
 import { state } from '../state.js';
 
 export { DRAW_NAME_MAX, looksLikeList } from '../participant-names.js';
-
-/** The participant at list position i has colour i mod 15. */
-export const DRAW_COLORS = Object.freeze([
-  '#ff6b6b', '#f06595', '#cc5de8', '#845ef7', '#5c7cfa',
-  '#339af0', '#22b8cf', '#20c997', '#51cf66', '#94d82d',
-  '#fcc419', '#ff922b', '#e03131', '#c2255c', '#9c36b5',
-]);
-
-/** @param {number} index */
-export function drawColor(index) {
-  return DRAW_COLORS[index % DRAW_COLORS.length];
-}
+export { DRAW_COLORS, drawColor } from './draw-colors.js';
 
 /** The name list itself, or an empty list when the document has none. */
 export function drawNames() {

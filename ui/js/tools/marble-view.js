@@ -67,9 +67,11 @@ function retryLater() {
 
 /**
  * Hands the name list to the race: the text into the game's name field, an
- * "input" event, then its shuffle button, so that the marbles stand in a new
- * order. A race under way is never disturbed: the list goes over once it has
- * finished. A game that cannot be reached is left alone without a word.
+ * "input" event, then its shuffle button, so that the game takes the list
+ * again and the next race is armed (who starts where is drawn only when
+ * 시작 is pressed). A race under way is never disturbed: the list goes over
+ * once it has finished. A game that cannot be reached is left alone without
+ * a word.
  */
 export function syncMarbleRouletteIframe() {
   const frame = /** @type {HTMLIFrameElement | null} */ ($(FRAME_ID));

@@ -1,6 +1,8 @@
 // The marble race view of the draw dialog in Chromium: the name list typed
 // in the dialog reaches the game in its frame, follows every change, and is
-// never handed over while a race runs, but as soon as it has finished.
+// never handed over while a race runs, but as soon as it has finished; who
+// starts where is drawn only at 시작; marbles wear their chips' colours; and
+// the game's 시작 bar is in view on a small screen.
 'use strict';
 
 const { test } = require('node:test');
@@ -114,4 +116,118 @@ test('no hand-off lands during a race; the list goes over once the race has fini
     sameMembers(after.marbles, ['민수', '지영', '서준', '하늘']);
     assert.equal(await gameFrame(page).evaluate(() => window.roulette.armed), true, 'the next race is armed');
   });
+});
+
+// Every call of the game's cryptographic generator, with what it gave.
+function spyOnGameDraws(page) {
+  return gameFrame(page).evaluate(() => {
+    const original = crypto.getRandomValues.bind(crypto);
+    window.__draws = [];
+    crypto.getRandomValues = (array) => {
+      const result = original(array);
+      window.__draws.push(Array.from(result));
+      return result;
+    };
+  });
+}
+
+const slotsInGame = (page) => gameFrame(page).evaluate(() => window.roulette.race.marbles.map((m) => m.slot));
+
+test('who stands in which start slot is drawn when 시작 is pressed, from the cryptographic generator, and not before', async () => {
+  const names = ['민수', '지영', '서준', '하늘', '다은', '우진'];
+  await useBoard(await openRaceBoard(names), async ({ page }) => {
+    await page.evaluate(() => openDrawTool());
+    await waitFor(async () => (await game(page)).field === names.join(','), 'the list in the game');
+    await spyOnGameDraws(page);
+
+    // Armed again and again (a changed list, the dialog reopened): the
+    // marbles stand in list order every time and nothing has been drawn.
+    await typeNames(page, '채원');
+    await waitFor(async () => (await game(page)).marbles.length === 7, 'the added name');
+    await page.click('[data-close-modal="draw-modal"]');
+    await page.evaluate(() => openDrawTool());
+    await waitFor(() => gameFrame(page).evaluate(() => window.roulette.armed), 'the race armed');
+    assert.deepEqual(await slotsInGame(page), [0, 1, 2, 3, 4, 5, 6]);
+    assert.deepEqual(await gameFrame(page).evaluate(() => window.__draws), [], 'no draw before 시작');
+
+    await gameFrame(page).click('#btnStart');
+    const { draws, seed, expected } = await gameFrame(page).evaluate(async () => {
+      const { drawnSlots } = await import('/tools/marble-race/simulation.js');
+      return { draws: window.__draws, seed: window.roulette.seed, expected: drawnSlots(window.roulette.seed, 7) };
+    });
+    assert.equal(draws.length, 1, 'one draw at 시작');
+    assert.equal(seed, draws[0][0], 'the race\'s seed is that draw');
+    assert.deepEqual(await slotsInGame(page), expected, 'the slots are the seed\'s');
+  });
+});
+
+test('each marble has the colour of its name\'s chip, an entry of several marbles too', async () => {
+  const names = ['민수', '지영', '서준*2', '민수'];
+  await useBoard(await openRaceBoard(names), async ({ page }) => {
+    await page.evaluate(() => openDrawTool());
+    await waitFor(async () => (await game(page)).field === names.join(','), 'the list in the game');
+    const chips = await page.$$eval('#draw-chips .draw-chip-dot', (dots) => dots.map((dot) => getComputedStyle(dot).backgroundColor));
+    assert.equal(chips.length, 4);
+    assert.equal(new Set(chips).size, 4, 'four colours, the two 민수 included');
+    const marbles = await gameFrame(page).evaluate(() => {
+      const game = window.roulette;
+      // The colours as the page resolves them, to compare with the chips'.
+      const probe = document.createElement('i');
+      document.body.append(probe);
+      const resolved = game.race.marbles.map((m) => {
+        probe.style.color = game.colorOf(m.index);
+        return getComputedStyle(probe).color;
+      });
+      probe.remove();
+      return resolved;
+    });
+    assert.deepEqual(marbles, [chips[0], chips[1], chips[2], chips[2], chips[3]]);
+
+    // The winner's name glows in its marble's colour.
+    await gameFrame(page).click('#btnStart');
+    const winner = await gameFrame(page).evaluate(() => {
+      const game = window.roulette;
+      while (!game.result) game.stepFrames(30);
+      const probe = document.createElement('i');
+      document.body.append(probe);
+      probe.style.color = getComputedStyle(document.getElementById('winner-name')).getPropertyValue('--marble').trim();
+      const glow = getComputedStyle(probe).color;
+      probe.remove();
+      return { marble: game.result.winner, glow };
+    });
+    assert.equal(winner.glow, marbles[winner.marble]);
+  });
+});
+
+test('the game\'s 시작 bar stays inside the window down to 1024 × 600', async () => {
+  for (const viewport of [{ width: 1024, height: 600 }, { width: 1366, height: 768 }, { width: 1920, height: 1080 }]) {
+    const board = await openBoard({
+      host: new FakeHost({ file: JSON.stringify({ theme: 'cork', widgets: [], draw: { names: ['민수', '지영'] } }) }),
+      viewport,
+    });
+    await useBoard(board, async ({ page }) => {
+      await page.evaluate(() => openDrawTool());
+      await waitFor(async () => (await game(page)).field === '민수,지영', 'the list in the game');
+      const bar = await gameFrame(page).$eval('#btnStart', (el) => {
+        const r = el.getBoundingClientRect();
+        const x = (r.left + r.right) / 2;
+        const y = (r.top + r.bottom) / 2;
+        const hit = document.elementFromPoint(x, y);
+        return { x, y, hit: !!hit && !!hit.closest('#btnStart') };
+      });
+      // The button's middle, as the board's window shows it, is the game's
+      // frame and, in the frame, the button: in view, not clipped, not
+      // scrolled away.
+      const shown = await page.$eval('#marble-race-frame', (el, at) => {
+        const r = el.getBoundingClientRect();
+        const x = r.left + at.x;
+        const y = r.top + at.y;
+        return { x, y, hit: document.elementFromPoint(x, y) === el, scrolled: el.closest('.draw-body').scrollTop };
+      }, bar);
+      const where = `${viewport.width} × ${viewport.height}`;
+      assert.equal(shown.scrolled, 0, `${where}: the dialog does not scroll`);
+      assert.ok(bar.hit, `${where}: the bar is inside the game's frame`);
+      assert.ok(shown.hit && shown.y + 17 <= viewport.height, `${where}: 시작 shown at ${Math.round(shown.x)}, ${Math.round(shown.y)}`);
+    });
+  }
 });

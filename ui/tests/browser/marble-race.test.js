@@ -141,22 +141,37 @@ test('names come from the address, else from the last names taken', async () => 
   });
 });
 
-test('a race replayed from its seed is the same race, frame for frame', async () => {
+// The seed is shown only in a replay, where it tells which race is shown
+// again; nobody else has a use for it.
+const seedLabel = (page) => page.evaluate(() => {
+  const label = document.getElementById('race-seed');
+  return label.hidden || getComputedStyle(label).display === 'none' ? null : label.textContent;
+});
+
+test('a race replayed from its seed is the same race, frame for frame, and only the replay shows the seed', async () => {
   await useGame('', async (page) => {
     await handOff(page, ['가', '나', '다', '라', '마', '바', '사*2']);
-    const seed = await page.evaluate(() => window.roulette.seed);
-    assert.match(await page.textContent('#race-seed'), new RegExp(String(seed)));
+    assert.equal(await seedLabel(page), null, 'no seed before the race');
     await page.click('#btnStart');
+    const seed = await page.evaluate(() => window.roulette.seed);
+    assert.equal(await seedLabel(page), null, 'no seed during the race');
     const first = await raceToWinner(page);
     assert.equal(first.seed, seed);
+    assert.equal(await seedLabel(page), null, 'no seed with the winner');
     await page.click('#btnReplay');
     assert.equal(await page.evaluate(() => window.roulette.result), null, 'the replay runs anew');
+    assert.equal(await seedLabel(page), `↺ 다시 보기 · 시드 ${seed}`);
     const again = await raceToWinner(page);
     assert.equal(again.seed, seed);
     assert.equal(again.frames, first.frames);
     assert.deepEqual(again.standing, first.standing);
     assert.deepEqual(again.positions, first.positions);
     assert.equal(again.names[again.winner], first.names[first.winner]);
+    assert.equal(await seedLabel(page), `↺ 다시 보기 · 시드 ${seed}`, 'the replay keeps its seed in view to the end');
+
+    // The next race is no replay: the seed goes.
+    await handOff(page, ['가', '나']);
+    assert.equal(await seedLabel(page), null);
   });
 });
 

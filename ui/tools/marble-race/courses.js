@@ -2,9 +2,10 @@
 // The courses, each a small description of its walls, pegs, spinners and
 // goal. Coordinates are in marble diameters, x to the right, y downwards;
 // every course is `width` wide between two side walls that the race adds
-// itself, starts in the box above y = `start.y` and ends when a marble
-// crosses the line y = `goal.y` between `goal.x0` and `goal.x1`. Nothing in
-// a course is random: a race's chance comes from its seed alone.
+// itself, starts on the wheel that hangs over (`start.x`, `start.y`) and
+// ends when a marble crosses the line y = `goal.y` between `goal.x0` and
+// `goal.x1`. Nothing in a course is random: a race's chance comes from its
+// seed alone.
 
 /**
  * @typedef {[number, number]} Point
@@ -14,7 +15,7 @@
  * @property {string} title
  * @property {number} width
  * @property {number} timeLimit seconds of race time before the race is decided without a goal
- * @property {{ y: number, x0: number, x1: number }} start
+ * @property {{ x: number, y: number }} start the start wheel turns about a point above x, its lowest marble at y
  * @property {Point[][]} walls polylines
  * @property {Peg[]} pegs
  * @property {Peg[]} bumpers bouncy pegs
@@ -78,7 +79,7 @@ export const COURSES = [
       accent: '#4dabf7',
       width: 24,
       timeLimit: 90,
-      start: { y: 2, x0: 1, x1: 23 },
+      start: { x: 12, y: 4 },
       walls: [
         ...funnel(24, 34, 38, 7),
         [[5, 42], [10, 45]],
@@ -101,7 +102,7 @@ export const COURSES = [
       accent: '#69db7c',
       width: 24,
       timeLimit: 100,
-      start: { y: 2, x0: 1, x1: 23 },
+      start: { x: 12, y: 4 },
       walls: [
         ...funnel(24, 6, 14, 8),
         [[0, 24], [9, 30]],
@@ -129,10 +130,10 @@ export const COURSES = [
     };
   })(),
   (() => {
-    const end = finish(24, 104);
+    const end = finish(24, 93);
     /** @type {Point[][]} */
     const slides = [];
-    for (let i = 0; i < 7; i += 1) {
+    for (let i = 0; i < 6; i += 1) {
       const y = 8 + i * 11;
       if (i % 2 === 0) slides.push([[0, y], [20, y + 5]]);
       else slides.push([[24, y], [4, y + 5]]);
@@ -142,7 +143,7 @@ export const COURSES = [
       accent: '#ffa94d',
       width: 24,
       timeLimit: 110,
-      start: { y: 2, x0: 1, x1: 23 },
+      start: { x: 12, y: 4 },
       walls: [...slides, ...end.walls],
       pegs: slides.map((_, i) => ({ x: 12, y: 8.6 + i * 11, r: 0.3 })),
       bumpers: [],
@@ -160,7 +161,7 @@ export const COURSES = [
       accent: '#da77f2',
       width: 28,
       timeLimit: 120,
-      start: { y: 2, x0: 1, x1: 27 },
+      start: { x: 14, y: 5 },
       walls: [
         [[0, 10], [6, 13]],
         [[28, 10], [22, 13]],

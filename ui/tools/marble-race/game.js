@@ -5,11 +5,8 @@
 import { COURSES } from './courses.js';
 import { createRace, marbleNames, STEP_SECONDS, MARBLE_RADIUS } from './simulation.js';
 import { drawSeed, seededRandom } from './random.js';
-
-const PALETTE = [
-  '#ff6b6b', '#4dabf7', '#51cf66', '#fcc419', '#cc5de8', '#ff922b', '#22b8cf', '#f06595',
-  '#94d82d', '#845ef7', '#20c997', '#ffd43b', '#5c7cfa', '#e64980', '#74c0fc',
-];
+import { slotPositions, wheelAngle } from './start-wheel.js';
+import { DRAW_COLORS, drawColor } from '../../js/tools/draw-colors.js';
 const FONT = 'Pretendard, "Noto Sans CJK KR", sans-serif';
 // After the winner, the other marbles go on rolling for a moment behind the
 // winner display, then the clock stops until the next race.
@@ -18,6 +15,7 @@ const AFTERGLOW_FRAMES = 150;
 // was held up slows the race down instead of jumping ahead.
 const MAX_STEPS_PER_FRAME = 4;
 const VIEW_HEIGHT = 21;
+const WHEEL_FADE_FRAMES = 24;
 
 /** @param {string} id */
 const byId = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
@@ -80,7 +78,11 @@ class MarbleRace extends EventTarget {
     this.courseIndex = 0;
     /** @type {string[]} one name per marble */
     this.names = [];
-    this.seed = drawSeed();
+    /** @type {number[]} each marble's place in the list of entries, which gives its colour */
+    this.entries = [];
+    // Drawn when a race starts, not before: until then nothing decides who
+    // stands where.
+    this.seed = 0;
     this.winningRank = 0;
     /** A race that has been handed names and not run yet. */
     this.armed = false;
@@ -89,7 +91,7 @@ class MarbleRace extends EventTarget {
     /** @type {'waiting' | 'racing' | 'afterglow' | 'over'} */
     this.phase = 'waiting';
     this.replaying = false;
-    /** @type {null | { seed: number, names: string[], courseIndex: number, winningRank: number }} */
+    /** @type {null | { seed: number, names: string[], entries: number[], courseIndex: number, winningRank: number }} */
     this.lastRace = null;
     /** @type {null | import('./simulation.js').RaceResult & { names: string[], seed: number }} */
     this.result = null;
@@ -124,15 +126,25 @@ class MarbleRace extends EventTarget {
     this.resize();
   }
 
-  buildRace() {
+  /**
+   * The race of the current seed; with `listOrder` the picture before a
+   * race, the marbles in the order of the names.
+   * @param {boolean} [listOrder]
+   */
+  buildRace(listOrder = false) {
     if (this.names.length === 0) return null;
-    return createRace({ course: COURSES[this.courseIndex], names: this.names, seed: this.seed, winningRank: this.winningRank });
+    return createRace({ course: COURSES[this.courseIndex], names: this.names, seed: this.seed, winningRank: this.winningRank, listOrder });
   }
 
-  /** @param {string[]} names entries in the game's name notation */
+  /**
+   * New marbles for the entries, standing on the start wheel in list order;
+   * where each one starts is drawn when the race starts.
+   * @param {string[]} names entries in the game's name notation
+   */
   setMarbles(names) {
-    this.names = marbleNames(Array.isArray(names) ? names : []);
-    this.seed = drawSeed();
+    const marbles = marbleNames(Array.isArray(names) ? names : []);
+    this.names = marbles.map((marble) => marble.name);
+    this.entries = marbles.map((marble) => marble.entry);
     this.armed = this.names.length > 0;
     this.replaying = false;
     this.reset();
@@ -156,10 +168,10 @@ class MarbleRace extends EventTarget {
     this.reset();
   }
 
-  /** Back to the marbles standing in their slots, the winner display gone. */
+  /** Back to the marbles standing in list order, the winner display gone. */
   reset() {
     this.phase = 'waiting';
-    this.race = this.buildRace();
+    this.race = this.buildRace(true);
     this.confetti = [];
     this.hideWinner();
     this.cameraY = this.startCamera();
@@ -174,7 +186,12 @@ class MarbleRace extends EventTarget {
     if (options && Number.isInteger(options.winningRank)) this.setWinningRank(options.winningRank);
     this.armed = false;
     this.replaying = false;
-    this.lastRace = { seed: this.seed, names: this.names.slice(), courseIndex: this.courseIndex, winningRank: this.winningRank };
+    // The seed, and with it who stands where on the wheel, is drawn now,
+    // from the cryptographic generator: before 시작 nobody can know it.
+    this.seed = drawSeed();
+    this.lastRace = {
+      seed: this.seed, names: this.names.slice(), entries: this.entries.slice(), courseIndex: this.courseIndex, winningRank: this.winningRank,
+    };
     this.run();
   }
 
@@ -183,6 +200,7 @@ class MarbleRace extends EventTarget {
     const last = this.lastRace;
     if (!last || this.phase === 'racing') return;
     this.names = last.names.slice();
+    this.entries = last.entries.slice();
     this.seed = last.seed;
     this.courseIndex = last.courseIndex;
     this.winningRank = last.winningRank;
@@ -241,7 +259,7 @@ class MarbleRace extends EventTarget {
     this.afterglow = AFTERGLOW_FRAMES;
     const winner = race.marbles[result.winner];
     this.launchConfetti(race.seed);
-    this.showWinner(winner.name, result.decidedBy, PALETTE[winner.index % PALETTE.length]);
+    this.showWinner(winner.name, result.decidedBy, this.colorOf(winner.index));
     if (!this.replaying) this.dispatchEvent(new CustomEvent('goal', { detail: { winner: winner.name } }));
   }
 
@@ -286,10 +304,16 @@ class MarbleRace extends EventTarget {
     this.redraw();
   }
 
+  /** A marble's colour: its entry's colour in the board's name list. @param {number} index */
+  colorOf(index) {
+    return drawColor(this.entries[index] || 0);
+  }
+
+  // The whole start wheel in view, with a little of the course below it.
   startCamera() {
     const course = COURSES[this.courseIndex];
-    const rows = this.race ? Math.min(...this.race.marbles.map((m) => m.body.getPosition().y)) : course.start.y;
-    return Math.min(rows - 2, course.start.y - VIEW_HEIGHT * 0.45);
+    const top = this.race ? this.race.wheel.y - this.race.wheel.rings[0].radius - 1.6 : course.start.y;
+    return Math.min(top, course.start.y - VIEW_HEIGHT * 0.6);
   }
 
   // The camera keeps the leading marble a little above the middle, so that
@@ -301,6 +325,7 @@ class MarbleRace extends EventTarget {
     const course = race.course;
     let target;
     if (this.phase !== 'racing') target = course.goal.y - viewHeight * 0.55;
+    else if (race.onWheel()) target = this.startCamera();
     else {
       const leader = race.leader();
       target = leader >= 0 ? race.marbles[leader].body.getPosition().y - viewHeight * 0.42 : this.cameraY;
@@ -425,6 +450,41 @@ class MarbleRace extends EventTarget {
       g.arc(spinner.x, spinner.y, 0.3, 0, Math.PI * 2);
       g.fill();
     });
+    if (this.race) this.drawStartWheel(g, this.race, course.accent);
+  }
+
+  /**
+   * The start wheel: its rims, a spoke to every marble and the hub; it
+   * fades away in the moment after it has let the marbles go.
+   * @param {CanvasRenderingContext2D} g @param {import('./simulation.js').Race} race @param {string} accent
+   */
+  drawStartWheel(g, race, accent) {
+    const wheel = race.wheel;
+    const fade = race.onWheel() ? 1 : 1 - (race.frame - wheel.releaseFrame) / WHEEL_FADE_FRAMES;
+    if (fade <= 0) return;
+    const angle = wheelAngle(wheel, race.frame);
+    g.save();
+    g.globalAlpha = fade;
+    g.strokeStyle = accent;
+    g.lineWidth = 0.08;
+    g.beginPath();
+    for (const at of slotPositions(wheel, angle)) {
+      g.moveTo(wheel.x, wheel.y);
+      g.lineTo(at.x, at.y);
+    }
+    g.stroke();
+    g.lineWidth = 0.16;
+    g.beginPath();
+    for (const ring of wheel.rings) {
+      g.moveTo(wheel.x + ring.radius, wheel.y);
+      g.arc(wheel.x, wheel.y, ring.radius, 0, Math.PI * 2);
+    }
+    g.stroke();
+    g.fillStyle = accent;
+    g.beginPath();
+    g.arc(wheel.x, wheel.y, 0.45, 0, Math.PI * 2);
+    g.fill();
+    g.restore();
   }
 
   /** @param {CanvasRenderingContext2D} g */
@@ -433,13 +493,17 @@ class MarbleRace extends EventTarget {
     if (!race) return;
     const diameter = MARBLE_RADIUS * 2 * scale;
     const labelPx = Math.max(11, Math.min(22, scale * 0.55)) / this.ratio;
-    const leader = this.phase === 'racing' ? race.leader() : race.winner;
+    const onWheel = race.onWheel();
+    // Nobody leads while the wheel holds them all.
+    const leader = onWheel ? -1 : this.phase === 'racing' ? race.leader() : race.winner;
+    const hubX = left + race.wheel.x * scale;
+    const hubY = (race.wheel.y - top) * scale;
     for (const marble of race.marbles) {
       const at = marble.body.getPosition();
       if (at.y < top - 2 || at.y > top + viewHeight + 2) continue;
       const x = left + at.x * scale;
       const y = (at.y - top) * scale;
-      const color = PALETTE[marble.index % PALETTE.length];
+      const color = this.colorOf(marble.index);
       const spriteKey = color;
       let sprite = this.sprites.get(spriteKey);
       if (!sprite) {
@@ -458,14 +522,26 @@ class MarbleRace extends EventTarget {
         label = labelSprite(marble.name, labelPx, this.ratio);
         this.labels.set(marble.name, label);
       }
-      g.drawImage(label, x - label.width / 2, y - diameter * 0.55 - label.height);
+      if (onWheel) {
+        // Round the wheel each name stands outside its marble, away from
+        // the hub, where it does not cover its neighbours' names.
+        const dx = x - hubX;
+        const dy = y - hubY;
+        const length = Math.hypot(dx, dy) || 1;
+        const ux = dx / length;
+        const uy = dy / length;
+        const away = diameter * 0.6 + (Math.abs(ux) * label.width + Math.abs(uy) * label.height) / 2;
+        g.drawImage(label, x + ux * away - label.width / 2, y + uy * away - label.height / 2);
+      } else {
+        g.drawImage(label, x - label.width / 2, y - diameter * 0.55 - label.height);
+      }
     }
   }
 
   /** The first places so far, in the top right corner. */
   drawStanding(g, width, height) {
     const race = this.race;
-    if (!race || this.phase === 'waiting') return;
+    if (!race || this.phase === 'waiting' || race.onWheel()) return;
     const px = Math.max(12, Math.min(20, height / 40));
     const rows = [];
     for (const index of race.finished.slice(0, 5)) rows.push(race.marbles[index]);
@@ -482,7 +558,7 @@ class MarbleRace extends EventTarget {
     g.fillRect(x, px, boxWidth, px * 1.6 * rows.length + px * 0.6);
     rows.forEach((marble, i) => {
       const y = px * 1.3 + px * 1.6 * i + px * 0.8;
-      g.fillStyle = PALETTE[marble.index % PALETTE.length];
+      g.fillStyle = this.colorOf(marble.index);
       g.beginPath();
       g.arc(x + px * 2.2, y, px * 0.45, 0, Math.PI * 2);
       g.fill();
@@ -518,7 +594,7 @@ class MarbleRace extends EventTarget {
         vx: (random.nextFloat() - 0.5) * 24,
         vy: -8 - random.nextFloat() * 16,
         spin: random.nextFloat() * Math.PI,
-        color: PALETTE[random.nextInt(PALETTE.length)],
+        color: DRAW_COLORS[random.nextInt(DRAW_COLORS.length)],
         life: 120 + random.nextInt(80),
       });
     }
@@ -544,8 +620,12 @@ class MarbleRace extends EventTarget {
     this.confetti = this.confetti.filter((piece) => piece.life > 0);
   }
 
+  // The seed means something only to someone who replays a race: it is
+  // shown in the replay alone.
   showSeed() {
-    byId('race-seed').textContent = `시드 ${this.seed}`;
+    const label = byId('race-seed');
+    label.hidden = !this.replaying;
+    label.textContent = this.replaying ? `↺ 다시 보기 · 시드 ${this.seed}` : '';
   }
 
   /** @param {string} name @param {'goal' | 'time'} decidedBy @param {string} color */
@@ -589,4 +669,5 @@ if (page.planck) page.roulette = new MarbleRace();
 else {
   console.error('구슬 룰렛 실패: 물리 엔진(planck.min.js)을 불러오지 못했습니다');
   byId('race-seed').textContent = '게임을 불러오지 못했습니다';
+  byId('race-seed').hidden = false;
 }

@@ -4,6 +4,7 @@
 // reads no clock, so the same course, names and seed give the same race on
 // every run, frame for frame.
 import { seededRandom } from './random.js';
+import { planWheel, slotPositions, wheelAngle } from './start-wheel.js';
 
 /** @type {typeof import('planck')} */
 const planck = /** @type {any} */ (globalThis).planck;
@@ -28,28 +29,28 @@ export const MAX_MARBLES = 200;
  * number a weight. Weights are read and left aside: every marble counts the
  * same in this game, so that nobody can be given better odds.
  * @param {string[]} entries
- * @returns {string[]} one name per marble, in entry order
+ * @returns {{ name: string, entry: number }[]} one per marble, in entry order, with the place of its entry in the list
  */
 export function marbleNames(entries) {
-  /** @type {string[]} */
-  const names = [];
-  for (const entry of entries) {
-    const text = String(entry).trim();
+  /** @type {{ name: string, entry: number }[]} */
+  const marbles = [];
+  entries.forEach((raw, entry) => {
+    const text = String(raw).trim();
     const cut = text.search(/[/*]/);
     const name = (cut < 0 ? text : text.slice(0, cut)).trim();
-    if (!name) continue;
+    if (!name) return;
     const copies = /\*\s*(\d+)/.exec(cut < 0 ? '' : text.slice(cut));
     const count = copies ? Math.min(MAX_COPIES, Math.max(1, Number(copies[1]))) : 1;
-    for (let i = 0; i < count && names.length < MAX_MARBLES; i += 1) names.push(name);
-  }
-  return names;
+    for (let i = 0; i < count && marbles.length < MAX_MARBLES; i += 1) marbles.push({ name, entry });
+  });
+  return marbles;
 }
 
 /**
  * @typedef {object} Marble
  * @property {number} index place in the list of names
  * @property {string} name
- * @property {number} slot the start slot drawn for it
+ * @property {number} slot its place on the start wheel, drawn for it
  * @property {import('planck').Body} body
  * @property {number} place finishing place from 0, or −1
  * @property {number} finishFrame
@@ -70,44 +71,39 @@ export function marbleNames(entries) {
  */
 
 /**
- * Start slots: rows as wide as the start box allows, stacked upwards from
- * `start.y`, just enough rows for `count` marbles.
- * @param {import('./courses.js').Course} course @param {number} count
+ * Who stands where: the slot of every marble, in list order, shuffled
+ * (Fisher–Yates) with the race's generator.
+ * @param {import('./random.js').SeededRandom} random @param {number} count
  */
-function startSlots(course, count) {
-  const span = course.start.x1 - course.start.x0;
-  const dense = MARBLE_RADIUS * 2.3;
-  // Up to six roomy rows, where every name has space above its marble; a
-  // bigger class is packed close, row by row.
-  const roomyColumns = Math.max(1, Math.floor(span / 2.2));
-  const roomy = count <= roomyColumns * 6;
-  const columns = Math.max(1, Math.min(roomy ? roomyColumns : Math.floor(span / dense), count));
-  const spacing = roomy ? span / columns : dense;
-  const rowSpacing = roomy ? 1.9 : dense;
-  const rows = Math.ceil(count / columns);
-  const used = (columns - 1) * spacing;
-  const left = (course.start.x0 + course.start.x1 - used) / 2;
-  /** @type {{ x: number, y: number }[]} */
-  const slots = [];
-  for (let row = 0; row < rows; row += 1) {
-    for (let column = 0; column < columns; column += 1) {
-      slots.push({ x: left + column * spacing + (row % 2) * MARBLE_RADIUS * 0.5, y: course.start.y - row * rowSpacing });
-    }
+function shuffledSlots(random, count) {
+  const order = Array.from({ length: count }, (_, i) => i);
+  for (let i = order.length - 1; i > 0; i -= 1) {
+    const j = random.nextInt(i + 1);
+    [order[i], order[j]] = [order[j], order[i]];
   }
-  return slots;
-}
-
-/** The distance between neighbouring slots of a row. @param {{ x: number }[]} slots */
-function slotSpacing(slots) {
-  return slots.length > 1 ? Math.abs(slots[1].x - slots[0].x) : MARBLE_RADIUS * 4;
+  return order;
 }
 
 /**
- * Sets up a race. Nothing moves until `step` is called.
- * @param {{ course: import('./courses.js').Course, names: string[], seed: number, winningRank?: number }} options
+ * The slots that the race of this seed gives its `count` marbles, in list
+ * order: the first thing a race draws from its seed.
+ * @param {number} seed @param {number} count
  */
-export function createRace({ course, names, seed, winningRank = 0 }) {
+export function drawnSlots(seed, count) {
+  return shuffledSlots(seededRandom(seed), count);
+}
+
+/**
+ * Sets up a race. Nothing moves until `step` is called. With `listOrder`
+ * the marbles stand in the order of the names and their slots are not
+ * drawn: the picture before a race, whose slots are drawn when it starts.
+ * @param {{ course: import('./courses.js').Course, names: string[], seed: number, winningRank?: number, listOrder?: boolean }} options
+ */
+export function createRace({ course, names, seed, winningRank = 0, listOrder = false }) {
   const random = seededRandom(seed);
+  // The slots first, so that `drawnSlots` tells from the seed alone who
+  // stood where.
+  const order = listOrder ? names.map((_, i) => i) : shuffledSlots(random, names.length);
   const world = new planck.World({ gravity: { x: 0, y: GRAVITY } });
   const ground = world.createBody();
   const wallFixture = { friction: 0.2, restitution: 0.3 };
@@ -123,33 +119,24 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
   for (const bumper of course.bumpers) {
     ground.createFixture(new planck.Circle({ x: bumper.x, y: bumper.y }, bumper.r), { friction: 0, restitution: 0.9 });
   }
+  // Every turning bar starts at an angle of its own race.
   const spinners = course.spinners.map((spinner) => {
-    const body = world.createBody({ type: 'kinematic', position: { x: spinner.x, y: spinner.y }, angularVelocity: spinner.speed });
+    const body = world.createBody({
+      type: 'kinematic', position: { x: spinner.x, y: spinner.y }, angle: random.nextFloat() * Math.PI, angularVelocity: spinner.speed,
+    });
     body.createFixture(new planck.Box(spinner.length / 2, 0.18), { friction: 0.2, restitution: 0.4 });
     return body;
   });
 
-  // Every marble starts in a slot drawn for it, so the order of the names
-  // decides nothing.
-  const slots = startSlots(course, names.length);
-  const order = slots.map((_, i) => i);
-  for (let i = order.length - 1; i > 0; i -= 1) {
-    const j = random.nextInt(i + 1);
-    [order[i], order[j]] = [order[j], order[i]];
-  }
-  // Each slot moved a little, so that no two races run alike even with the
-  // same number of marbles (evenly spaced slots alone would replay the same
-  // race with the names shuffled).
-  const play = Math.max(0, Math.min(0.9, slotSpacing(slots) - MARBLE_RADIUS * 2.2));
-  for (const slot of slots) {
-    slot.x += (random.nextFloat() - 0.5) * play;
-    slot.y += (random.nextFloat() - 0.5) * 0.4;
-  }
+  const wheel = planWheel(course, names.length, random.nextFloat(), STEP_SECONDS);
+  const slots = slotPositions(wheel, 0);
+  // On the wheel the marbles are carried, not thrown: moved with it step by
+  // step, touching nothing, until it lets them go.
   /** @type {Marble[]} */
   const marbles = names.map((name, index) => {
     const slot = order[index];
     const at = slots[slot];
-    const body = world.createBody({ type: 'dynamic', position: { x: at.x, y: at.y }, bullet: false, linearDamping: 0.05, angularDamping: 0.05 });
+    const body = world.createBody({ type: 'kinematic', position: { x: at.x, y: at.y }, bullet: false, linearDamping: 0.05, angularDamping: 0.05 });
     body.createFixture(new planck.Circle(MARBLE_RADIUS), { density: 1, friction: 0.05, restitution: 0.35 });
     return { index, name, slot, body, place: -1, finishFrame: -1, anchorX: at.x, anchorY: at.y, anchorFrame: 0, nudges: 0 };
   });
@@ -161,6 +148,7 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
     seed,
     world,
     spinners,
+    wheel,
     marbles,
     winningRank: rank,
     frame: 0,
@@ -186,11 +174,17 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
       }
       return best;
     },
+    /** Whether the start wheel still holds the marbles. */
+    onWheel() {
+      return race.frame < wheel.releaseFrame;
+    },
     /** One fixed step; answers true when this step decided the winner. */
     step() {
       if (marbles.length === 0) return false;
+      if (race.onWheel()) turnWheel(race.frame + 1);
       world.step(STEP_SECONDS, 8, 3);
       race.frame += 1;
+      if (race.frame === wheel.releaseFrame) releaseMarbles();
       const before = race.winner;
       collectFinishers();
       if (race.winner < 0) unstick();
@@ -216,6 +210,23 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
       };
     },
   };
+
+  /** The marbles where the wheel carries them at `frame`. @param {number} frame */
+  function turnWheel(frame) {
+    const at = slotPositions(wheel, wheelAngle(wheel, frame));
+    for (const marble of marbles) marble.body.setTransform(at[marble.slot], 0);
+  }
+
+  function releaseMarbles() {
+    for (const marble of marbles) {
+      marble.body.setType('dynamic');
+      marble.body.setAwake(true);
+      const at = marble.body.getPosition();
+      marble.anchorX = at.x;
+      marble.anchorY = at.y;
+      marble.anchorFrame = race.frame;
+    }
+  }
 
   // Marbles that crossed the goal line in this step, the furthest past it
   // first; a tie (never seen, but possible in principle) goes to the
@@ -260,7 +271,7 @@ export function createRace({ course, names, seed, winningRank = 0 }) {
   // the push drawn from the race's generator: part of the race, so a replay
   // pushes the same marble the same way at the same frame.
   function unstick() {
-    if (race.frame % STUCK_CHECK_EVERY !== 0) return;
+    if (race.frame % STUCK_CHECK_EVERY !== 0 || race.onWheel()) return;
     const stretch = course.goal.y - FINAL_STRETCH;
     if (race.finished.length > 0) return;
     for (const marble of marbles) {
