@@ -92,3 +92,18 @@ test('an entry of several marbles gives each of them the entry\'s place in the l
     { name: '지영', entry: 3 },
   ]);
 });
+
+test('a masked name keeps its stars; only a star and a number at the end ask for more marbles', () => {
+  const cases = [
+    ['김*수', ['김*수']],
+    ['이*영*2', ['이*영', '이*영']],
+    ['박**', ['박**']],
+    ['*민*', ['*민*']],
+    ['최 * 3', ['최', '최', '최']],
+    ['정*2/5', ['정', '정']],
+    ['한/5*2', ['한', '한']],
+  ];
+  for (const [entry, names] of cases) {
+    assert.deepEqual(marbleNames([entry]).map((marble) => marble.name), names, entry);
+  }
+});

@@ -23,11 +23,16 @@ const FINAL_STRETCH = 14;
 export const MAX_COPIES = 50;
 export const MAX_MARBLES = 200;
 
+// The game's notation ends an entry: "*" and a number, "/" and a number, in
+// either order. A "*" or "/" anywhere else belongs to the name: teachers mask
+// pupils' names on a shared screen (김*수, 이*영).
+const NOTATION_TAIL = /(?:\s*[*/]\s*\d+(?:\.\d+)?)+\s*$/;
+
 /**
- * Reads entries in the game's name notation: the text before the first "/"
- * or "*" is the marble's name, "*" and a number that many marbles, "/" and a
- * number a weight. Weights are read and left aside: every marble counts the
- * same in this game, so that nobody can be given better odds.
+ * Reads entries in the game's name notation: "*" and a number at the end
+ * asks for that many marbles, "/" and a number a weight; the text before is
+ * the marble's name. Weights are read and left aside: every marble counts
+ * the same in this game, so that nobody can be given better odds.
  * @param {string[]} entries
  * @returns {{ name: string, entry: number }[]} one per marble, in entry order, with the place of its entry in the list
  */
@@ -36,10 +41,10 @@ export function marbleNames(entries) {
   const marbles = [];
   entries.forEach((raw, entry) => {
     const text = String(raw).trim();
-    const cut = text.search(/[/*]/);
-    const name = (cut < 0 ? text : text.slice(0, cut)).trim();
+    const tail = NOTATION_TAIL.exec(text);
+    const name = (tail ? text.slice(0, tail.index) : text).trim();
     if (!name) return;
-    const copies = /\*\s*(\d+)/.exec(cut < 0 ? '' : text.slice(cut));
+    const copies = tail ? /\*\s*(\d+)/.exec(tail[0]) : null;
     const count = copies ? Math.min(MAX_COPIES, Math.max(1, Number(copies[1]))) : 1;
     for (let i = 0; i < count && marbles.length < MAX_MARBLES; i += 1) marbles.push({ name, entry });
   });
