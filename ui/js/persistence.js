@@ -56,6 +56,13 @@ function countedText(documentJson, count) {
 // next start would take the local copy for the newer one.
 let lastStoredDocument = '';
 
+// At load: local storage holds `text`; when that is exactly what a save of
+// the loaded document would store, a save before any change writes nothing.
+function rememberStored(text) {
+  const documentJson = documentText(state);
+  if (text === countedText(documentJson, saveCount)) lastStoredDocument = documentJson;
+}
+
 // What the settings file held at start: its text, or the error that kept it
 // from being read. A missing file is neither.
 let settingsFileText = '';
@@ -180,6 +187,7 @@ function loadNewerDocument(fileText, localText) {
   if (localCopyIsNewer(fileDoc, localDoc)) {
     setBoardDocument(normalizeState(localDoc));
     saveCount = saveCountOf(localDoc);
+    rememberStored(localText);
     // The file's older document is kept aside before it is replaced (the
     // host runs the two requests in this order); it may be one restored by
     // hand.
@@ -190,6 +198,7 @@ function loadNewerDocument(fileText, localText) {
     saveCount = saveCountOf(fileDoc);
     try {
       localStorage.setItem(STORAGE_KEY, fileText);
+      rememberStored(fileText);
     } catch (err) {
       // A document larger than local storage takes still shows, and every
       // save still goes to the file.
@@ -216,6 +225,7 @@ export function loadState() {
       localStorage.setItem(SEEDED_KEY, '1');
       setBoardDocument(loaded);
       saveCount = saveCountOf(doc);
+      rememberStored(localText);
       return;
     }
     // The board has been used here, yet there is no document: it must be

@@ -51,6 +51,10 @@ test('every save of a board with pictures reaches the file whole and exact, and 
         await probe.eval(`await window.settings.save(${JSON.stringify(doc)}); return 1;`);
         assert.equal(fs.readFileSync(home.settingsFile, 'utf8'), doc, `document ${index}`);
       }
+      // Killed, not ended: an ending host lets the board store its own
+      // document, over the ones this test wrote past it.
+      probe.child.kill('SIGKILL');
+      await probe.exited;
     } finally {
       await probe.stop();
     }

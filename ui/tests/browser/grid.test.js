@@ -225,7 +225,7 @@ test('a drop onto a place partly covered by another widget is refused: red ghost
   });
 });
 
-test('a drag shorter than half a cell (but at least 4 px) writes the same rectangle back and saves it', async () => {
+test('a drag shorter than half a cell (but at least 4 px) puts the widget back where it was; the unchanged board is not written again', async () => {
   // Travel in pixels, from the pitch of one cell.
   const travels = [
     () => [4, 0],
@@ -239,6 +239,11 @@ test('a drag shorter than half a cell (but at least 4 px) writes the same rectan
   await withBoard(async (board) => {
     const { page } = board;
     const before = await startWith(board, [banner('b', 4, 3), memo('m', 0, 0)]);
+    // The case's file is not in the stored form (no theme, no counter): one
+    // save puts the board there, and from then on it is unchanged.
+    await page.evaluate(() => saveState());
+    await takeWrites(board);
+    const stored = await storedDocument(page);
     const pitch = await cellPitch(page);
     // Nothing moves, so every case starts from the board the last one left.
     for (const travel of travels) {
@@ -250,7 +255,7 @@ test('a drag shorter than half a cell (but at least 4 px) writes the same rectan
       await assertGhost(page, pitch.cell, origin, true);
       await page.mouse.up();
       await assertDragOver(page, 'b');
-      await withContext(`${dx},${dy} px`, () => assertTaken(board, before, 'b', origin));
+      await withContext(`${dx},${dy} px`, () => assertUntouched(board, before, stored, 'b'));
     }
   });
 });

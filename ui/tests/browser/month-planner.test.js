@@ -89,6 +89,7 @@ test('typing in the planner shows on the schedule and reaches both stores at eve
     await openPlanner(page);
     await page.click(field(key));
     let typed = '';
+    let stored = '';
     for (const char of '현장 체험 ') {
       typed += char;
       const savesBefore = host.saves.length;
@@ -97,7 +98,10 @@ test('typing in the planner shows on the schedule and reaches both stores at eve
       const schedule = (await scheduleRows(page)).find((r) => r.key === key);
       assert.equal(schedule.text, expected, `the schedule after typing "${typed}"`);
       await bothStores(board, (d) => d.events[key] === expected, `"${expected}" in both stores`);
-      await waitFor(() => host.saves.length > savesBefore, 'a save for the keystroke');
+      // A blank at the end is trimmed away: the board is unchanged by it and
+      // is not written again.
+      if (expected !== stored) await waitFor(() => host.saves.length > savesBefore, 'a save for the keystroke');
+      stored = expected;
       assert.equal(await page.$eval(field(key), (el) => el.value), typed, 'the field keeps what was typed');
     }
     // The schedule row drawn for the planner is fitted like any other.
@@ -160,10 +164,12 @@ test('a planner day takes at most 10,000 characters, cut between letters with a 
     assert.equal((await scheduleRows(page)).find((r) => r.key === key).text, kept, 'the schedule shows the day as kept');
     await bothStores(board, (d) => d.events[key] === kept, 'the cut text in both stores');
     await board.reload();
+    assert.equal(await page.evaluate((day) => state.events[day], key), kept, 'the restart changed the day');
+    // The loaded board is the stored one: a save finds nothing to write.
     const saves = host.saves.length;
     await page.evaluate(() => saveState());
-    await waitFor(() => host.saves.length > saves, 'a save after the restart');
     const doc = await bothStores(board, () => true, 'both stores alike');
     assert.equal(doc.events[key], kept, 'the restart changed the stored day');
+    assert.equal(host.saves.length, saves, 'the restart changed the stored board');
   });
 });

@@ -201,10 +201,13 @@ test('the editor shows the record and stores every change as soon as a field is 
         card: (c) => assert.deepEqual(c.rows[2], ['점심 뒤', '수학']),
       },
       {
+        // It was the default already: the board is unchanged, and an
+        // unchanged board is not written again.
         what: 'a cleared period name, which comes back as its default',
         act: () => page.fill(periodField(2), ''),
         check: (w) => assert.equal(w.periodNames[2], '3교시'),
         card: () => {},
+        unchanged: true,
       },
       {
         what: 'an emptied name, which titles the card 시간표',
@@ -213,14 +216,14 @@ test('the editor shows the record and stores every change as soon as a field is 
         card: (c) => assert.equal(c.title, '시간표'),
       },
     ];
-    for (const { what, act, check, card } of edits) {
+    for (const { what, act, check, card, unchanged } of edits) {
       const savesBefore = host.saves.length;
       await act();
       // Leaving the field is what stores it.
       await page.click('.tt-name-label');
       await page.keyboard.press('Tab');
       check(await storedWidget(page, 'a'), what);
-      await eventually(() => host.saves.length > savesBefore, 'a save after ' + what);
+      if (!unchanged) await eventually(() => host.saves.length > savesBefore, 'a save after ' + what);
       check(hostWidget(host, 'a'));
       card(await readCard(page, 'a'));
     }
