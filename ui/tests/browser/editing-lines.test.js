@@ -216,7 +216,7 @@ test('300 pasted lines go into a schedule day as one change, fitted once, stored
     assert.equal(await page.$eval(KINDS.day.text, (el) => el.textContent), '', 'one undo takes the whole paste back');
     await page.keyboard.press('Control+Shift+Z');
     await clickBeside(page);
-    const doc = await bothStores(board, (d) => typeof d.events[DAY_KEY] === 'string', 'the day stored');
+    const doc = await bothStores(board, (d) => typeof (d.events || {})[DAY_KEY] === 'string', 'the day stored');
     assert.equal(doc.events[DAY_KEY], lines.join('\n'));
   });
 });

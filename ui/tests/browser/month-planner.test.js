@@ -97,7 +97,7 @@ test('typing in the planner shows on the schedule and reaches both stores at eve
       const expected = typed.trim();
       const schedule = (await scheduleRows(page)).find((r) => r.key === key);
       assert.equal(schedule.text, expected, `the schedule after typing "${typed}"`);
-      await bothStores(board, (d) => d.events[key] === expected, `"${expected}" in both stores`);
+      await bothStores(board, (d) => (d.events || {})[key] === expected, `"${expected}" in both stores`);
       // A blank at the end is trimmed away: the board is unchanged by it and
       // is not written again.
       if (expected !== stored) await waitFor(() => host.saves.length > savesBefore, 'a save for the keystroke');
@@ -162,7 +162,7 @@ test('a planner day takes at most 10,000 characters, cut between letters with a 
     assert.equal(await page.$eval(field(key), (el) => el.value), head + 'x');
     const kept = head + 'x';
     assert.equal((await scheduleRows(page)).find((r) => r.key === key).text, kept, 'the schedule shows the day as kept');
-    await bothStores(board, (d) => d.events[key] === kept, 'the cut text in both stores');
+    await bothStores(board, (d) => (d.events || {})[key] === kept, 'the cut text in both stores');
     await board.reload();
     assert.equal(await page.evaluate((day) => state.events[day], key), kept, 'the restart changed the day');
     // The loaded board is the stored one: a save finds nothing to write.

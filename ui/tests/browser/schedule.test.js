@@ -61,7 +61,7 @@ test('a day is edited in place: a click on its empty box starts typing, Enter st
     assert.equal(await page.evaluate(() => document.activeElement.dataset.schedKey), key);
     await page.keyboard.type('받아쓰기 ');
     await page.keyboard.press('Enter');
-    const doc = await bothStores(board, (d) => d.events[key] === '받아쓰기', 'the typed text stored, trimmed');
+    const doc = await bothStores(board, (d) => (d.events || {})[key] === '받아쓰기', 'the typed text stored, trimmed');
     assert.deepEqual(doc.eventStyles, {});
     const shown = await page.$eval(dayText(key), (el) => ({ editable: el.isContentEditable, text: el.innerText }));
     assert.equal(shown.editable, false, 'Enter ended the edit');
@@ -195,7 +195,7 @@ test('pasting into a day takes only the text', async () => {
     const inside = await page.$eval(`.sched-text[data-sched-key="${key}"]`, (el) => ({ html: el.innerHTML, text: el.textContent }));
     assert.deepEqual(inside, { html: '준비물', text: '준비물' });
     await page.keyboard.press('Enter');
-    await bothStores(board, (d) => d.events[key] === '준비물', 'the pasted text stored');
+    await bothStores(board, (d) => (d.events || {})[key] === '준비물', 'the pasted text stored');
   });
 });
 
@@ -209,7 +209,7 @@ const toastText = (page) => page.$eval('#app-toast', (el) => (el.hidden ? '' : e
 // Restarts the board on its stores: the day must come back as it was kept,
 // and be kept so by the next save.
 async function assertKeptAcrossRestart(board, key, kept) {
-  await bothStores(board, (d) => d.events[key] === kept, 'the day kept in both stores');
+  await bothStores(board, (d) => (d.events || {})[key] === kept, 'the day kept in both stores');
   await board.reload();
   assert.equal(await board.page.$eval(dayText(key), (el) => el.textContent), kept, 'shown after the restart');
   const saves = board.host.saves.length;
