@@ -207,14 +207,14 @@ const CUT_TOAST = '일정은 10,000자까지만 넣을 수 있어 넘친 뒷부�
 const toastText = (page) => page.$eval('#app-toast', (el) => (el.hidden ? '' : el.textContent));
 
 // Restarts the board on its stores: the day must come back as it was kept,
-// and be kept so by the next save.
+// and be kept so by the next save (which writes nothing when the loaded
+// board is the stored one).
 async function assertKeptAcrossRestart(board, key, kept) {
   await bothStores(board, (d) => (d.events || {})[key] === kept, 'the day kept in both stores');
   await board.reload();
   assert.equal(await board.page.$eval(dayText(key), (el) => el.textContent), kept, 'shown after the restart');
-  const saves = board.host.saves.length;
+  assert.equal(await board.page.evaluate((day) => state.events[day], key), kept, 'the restart changed the day');
   await board.page.evaluate(() => saveState());
-  await waitFor(() => board.host.saves.length > saves, 'a save after the restart');
   const doc = await bothStores(board, () => true, 'both stores alike');
   assert.equal(doc.events[key], kept, 'the restart changed the stored day');
 }
