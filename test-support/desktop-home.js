@@ -81,7 +81,10 @@ function storedLocally(home, key) {
     return null;
   }
   for (const name of files) {
-    const hex = execFileSync('sqlite3', [path.join(folder, name),
+    // The web view's storage may still hold the database for a moment
+    // after its processes are gone from the list (seen once in a clean run:
+    // "database is locked"): the reader waits for the lock, up to 5 s.
+    const hex = execFileSync('sqlite3', ['-cmd', '.timeout 5000', path.join(folder, name),
       `SELECT hex(value) FROM ItemTable WHERE key = '${key.replace(/'/g, "''")}'`]).toString().trim();
     if (hex) return Buffer.from(hex, 'hex').toString('utf16le');
   }
