@@ -40,10 +40,8 @@ async function waitFor(check, what, limitMs = 15000) {
   }
 }
 
-// The WebKit page processes below a process, at any depth (the sandbox puts
-// one or two processes in between). Killing them is what a crash of the page
-// looks like to the host.
-function pageProcesses(rootPid) {
+// Every process of the machine as /proc lists it: pid, name and parent.
+function processTable() {
   const processes = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -52,6 +50,14 @@ function pageProcesses(rootPid) {
     const match = stat.match(/^(\d+) \((.*)\) \S+ (\d+)/);
     if (match) processes.push({ pid: Number(match[1]), name: match[2], parent: Number(match[3]) });
   }
+  return processes;
+}
+
+// The WebKit page processes below a process, at any depth (the sandbox puts
+// one or two processes in between). Killing them is what a crash of the page
+// looks like to the host.
+function pageProcesses(rootPid) {
+  const processes = processTable();
   const below = new Set([rootPid]);
   for (let grew = true; grew;) {
     grew = false;
@@ -218,4 +224,4 @@ async function movePointer(probe, x, y, label = 'main', { seenBy = 'page' } = {}
   }, `the pointer at (${x}, ${y})`);
 }
 
-module.exports = { Probe, makeHome, runHost, waitFor, sleep, within, withBoard, withBootedBoard, movePointer, pageProcesses };
+module.exports = { Probe, makeHome, runHost, waitFor, sleep, within, withBoard, withBootedBoard, movePointer, pageProcesses, processTable };

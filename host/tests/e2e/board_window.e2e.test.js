@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { Probe, makeHome, withBoard, runHost, waitFor } = require('../../../test-support/host-probe');
+const { Probe, makeHome, withBoard, runHost, waitFor, processTable } = require('../../../test-support/host-probe');
 
 test('the board opens frameless at 1600 x 950 with the bridge objects in place', async () => {
   await withBoard(async (probe) => {
@@ -130,7 +130,7 @@ test('full screen requested by the document covers the screen until it leaves', 
 test('a crashed page comes back by itself', async () => {
   await withBoard(async (probe) => {
     await probe.eval('window.__marker = 1; return 1');
-    const webProcesses = childProcesses(probe.child.pid).filter((p) => p.name.startsWith('WebKitWebProces'));
+    const webProcesses = processTable().filter((p) => p.parent === probe.child.pid && p.name.startsWith('WebKitWebProces'));
     assert.ok(webProcesses.length > 0, 'the web process is a child of the host');
     // Killing the web process is what a crash looks like to the host.
     for (const p of webProcesses) process.kill(p.pid, 'SIGKILL');
@@ -141,21 +141,6 @@ test('a crashed page comes back by itself', async () => {
     assert.equal(await probe.eval('return typeof window.settings'), 'object');
   });
 });
-
-// Direct children of a process, from /proc.
-function childProcesses(parentPid) {
-  const out = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let stat;
-    try { stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8'); } catch (_) { continue; }
-    const close = stat.lastIndexOf(')');
-    const name = stat.slice(stat.indexOf('(') + 1, close);
-    const ppid = Number(stat.slice(close + 2).split(' ')[1]);
-    if (ppid === parentPid) out.push({ pid: Number(entry), name });
-  }
-  return out;
-}
 
 test('a start that cannot open a window says so on standard error and exits non-zero', async () => {
   const home = makeHome();
